@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Where the program lives and keeps its files.
+
+// The executable's folder without trailing delimiter.
+QString ProgramDir();
+
+// The executable's file name without folder and extension ("kickclock");
+// it names the database, the INI file and the settings.
+QString ProgramName();
+
+// The folder for the database, the INI file and the default video folder: the
+// program folder when it is writable, else the per-user application data folder.
+QString DataDir();
+
+// Points ProgramDir at another folder; an empty text restores the executable's.
+// Used by tests and by tools that run the program's code from elsewhere.
+void SetProgramDir(const QString &dir);
