@@ -1,8 +1,26 @@
+#include "KCMain.h"
+#include "KCSettings.h"
+#include "RWProgram.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    // libvlc draws into an X window; under Wayland go through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Kickclock");
-    return 0;
+    SetApplicationTitle("Kickclock");
+    QApplication::setOrganizationName("VANDOLT");
+
+    // The settings object exists before the main window and outlives it.
+    TKCSettings settings;
+    int exitCode = 0;
+    {
+        TFrmMain mainWindow;
+        mainWindow.show();
+        exitCode = app.exec();
+    }
+    return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "RWMessages.h"
 
 #include "RWExceptions.h"
+#include "RWProgram.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,7 +14,7 @@ public:
     bool Present(const TMessageRequest &request) override
     {
         QWidget *parent = QApplication::activeWindow();
-        const QString title = QApplication::applicationDisplayName();
+        const QString title = ApplicationTitle();
         switch (request.Kind) {
         case TMessageKind::Error:
             QMessageBox::critical(parent, title, request.Text, QMessageBox::Ok);

@@ -7,6 +7,17 @@
 
 namespace {
 QString GProgramDirOverride;
+QString GApplicationTitle;
+}
+
+QString ApplicationTitle()
+{
+    return GApplicationTitle;
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    GApplicationTitle = title;
 }
 
 QString ProgramDir()

@@ -15,6 +15,10 @@ QString ProgramName();
 // program folder when it is writable, else the per-user application data folder.
 QString DataDir();
 
+// The application title ("Kickclock"), shown in captions and message boxes.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
+
 // Points ProgramDir at another folder; an empty text restores the executable's.
 // Used by tests and by tools that run the program's code from elsewhere.
 void SetProgramDir(const QString &dir);
