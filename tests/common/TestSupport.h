@@ -6,6 +6,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 // Answers message functions without a screen and remembers what was asked.
 class TMessageRecorder : public IMessagePresenter
 {

@@ -1,0 +1,564 @@
+#include "KCClasses.h"
+
+#include "RWUtils.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr int MsPerMinute = 60000;
+
+bool IsValidPeriod(int pPeriod)
+{
+    return pPeriod >= 1 && pPeriod <= PeriodCount;
+}
+
+// Positions near the end of the range must not wrap around when time is added.
+int Saturated(qint64 pValue)
+{
+    return static_cast<int>(std::clamp<qint64>(pValue, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+int NominalMinutes(int pPeriod)
+{
+    return pPeriod >= 1 && pPeriod <= static_cast<int>(PeriodLengths.size()) ? PeriodLengths[pPeriod - 1] : 0;
+}
+
+// Collects a short text on the stack so that a clock text costs exactly one
+// allocation: its result.
+class TClockText
+{
+public:
+    void Append(std::u16string_view pText)
+    {
+        for (const char16_t c : pText)
+            AppendChar(c);
+    }
+
+    void AppendNumber(int pValue, int pMinDigits = 1)
+    {
+        qint64 value = pValue;
+        if (value < 0) {
+            AppendChar(u'-');
+            value = -value;
+        }
+        char16_t digits[20];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int i = count; i < pMinDigits; ++i)
+            AppendChar(u'0');
+        while (count > 0)
+            AppendChar(digits[--count]);
+    }
+
+    QString ToString() const { return QString(reinterpret_cast<const QChar *>(FText.data()), FLength); }
+
+private:
+    void AppendChar(char16_t c)
+    {
+        if (FLength < static_cast<int>(FText.size()))
+            FText[FLength++] = c;
+    }
+
+    std::array<char16_t, 64> FText{};
+    int FLength = 0;
+};
+
+void AppendKickclock(TClockText &vText, int pSeconds)
+{
+    int minutes = 0;
+    int seconds = 0;
+    SplitMinSec(pSeconds, minutes, seconds);
+    vText.AppendNumber(minutes, 2);
+    vText.Append(u":");
+    vText.AppendNumber(seconds, 2);
+}
+
+void AppendMinSec(TClockText &vText, int pMs)
+{
+    if (pMs < 0)
+        vText.Append(u"---:--");
+    else
+        AppendKickclock(vText, pMs / 1000);
+}
+
+// False when the position lies in no period.
+bool AppendMatchClock(TClockText &vText, int pPosition, const TPeriodArray &pPeriods)
+{
+    const int period = PeriodOfPosition(pPosition, pPeriods);
+    if (period == 0)
+        return false;
+    const int sincePeriodStart = pPosition - PeriodStart(period, pPeriods);
+    if (sincePeriodStart < 0)
+        return false;
+    AppendKickclock(vText, PeriodOffsetSeconds(period) + sincePeriodStart / 1000);
+    return true;
+}
+
+void AppendPeriodName(TClockText &vText, int pPeriod, bool pShort)
+{
+    if (pPeriod <= 0)
+        return;
+    if (pPeriod <= 2) {
+        vText.AppendNumber(pPeriod);
+        vText.Append(pShort ? u". HZ" : u". Halbzeit");
+    } else {
+        vText.AppendNumber(pPeriod - 2);
+        vText.Append(pShort ? u". Verl." : u". Verlängerung");
+    }
+}
+
+QString ScoreToStr(int pHome, int pGuest)
+{
+    if (pHome < 0 && pGuest < 0)
+        return QString();
+    TClockText text;
+    text.AppendNumber(std::max(pHome, 0));
+    text.Append(u":");
+    text.AppendNumber(std::max(pGuest, 0));
+    return text.ToString();
+}
+
+} // namespace
+
+TPeriodTimes &TPeriodArray::operator[](int pPeriod)
+{
+    Q_ASSERT(IsValidPeriod(pPeriod));
+    return Items[pPeriod - 1];
+}
+
+const TPeriodTimes &TPeriodArray::operator[](int pPeriod) const
+{
+    Q_ASSERT(IsValidPeriod(pPeriod));
+    return Items[pPeriod - 1];
+}
+
+bool SameKey(const QVariant &a, const QVariant &b)
+{
+    return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
+}
+
+// --- Match clock ---------------------------------------------------------
+
+int PeriodStart(int pPeriod, const TPeriodArray &pPeriods)
+{
+    if (!IsValidPeriod(pPeriod))
+        return TimeNotSet;
+    const int start = pPeriods[pPeriod].StartPosition;
+    if (start >= 0 || pPeriod != 2)
+        return start;
+    const int firstHalfEnd = pPeriods[1].EndPosition;
+    return firstHalfEnd >= 0 ? Saturated(qint64(firstHalfEnd) + 1) : firstHalfEnd;
+}
+
+int PeriodEnd(int pPeriod, const TPeriodArray &pPeriods)
+{
+    if (!IsValidPeriod(pPeriod))
+        return TimeNotSet;
+    for (int j = pPeriod; j <= PeriodCount; ++j) {
+        if (pPeriods[j].EndPosition >= 0)
+            return pPeriods[j].EndPosition;
+        // A following start at 0 would give -1, which reads as no end.
+        if (j < PeriodCount && pPeriods[j + 1].StartPosition > 0)
+            return pPeriods[j + 1].StartPosition - 1;
+    }
+    return OpenPeriodEnd;
+}
+
+int PeriodOfPosition(int pPosition, const TPeriodArray &pPeriods)
+{
+    for (int k = 1; k <= PeriodCount; ++k) {
+        const int start = PeriodStart(k, pPeriods);
+        if (start >= 0 && start <= pPosition && pPosition <= PeriodEnd(k, pPeriods))
+            return k;
+    }
+    return 0;
+}
+
+int PeriodOffsetMinutes(int pPeriod)
+{
+    int minutes = 0;
+    for (int k = 1; k < std::min(pPeriod, PeriodCount + 1); ++k)
+        minutes += NominalMinutes(k);
+    return minutes;
+}
+
+int PeriodOffsetSeconds(int pPeriod)
+{
+    return PeriodOffsetMinutes(pPeriod) * 60;
+}
+
+QString PositionToKickclockStr(int pPosition, const TPeriodArray &pPeriods)
+{
+    TClockText text;
+    if (!AppendMatchClock(text, pPosition, pPeriods))
+        return QString();
+    return text.ToString();
+}
+
+QString KickclockToStr(int pSeconds)
+{
+    TClockText text;
+    AppendKickclock(text, pSeconds);
+    return text.ToString();
+}
+
+QString MsToMinSecStr(int pMs)
+{
+    TClockText text;
+    AppendMinSec(text, pMs);
+    return text.ToString();
+}
+
+QString PositionToStr(int pMs)
+{
+    if (pMs < 0)
+        return QStringLiteral("--:--:--");
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    SplitHourMinSec(pMs / 1000, hours, minutes, seconds);
+    TClockText text;
+    text.AppendNumber(hours);
+    text.Append(u":");
+    text.AppendNumber(minutes, 2);
+    text.Append(u":");
+    text.AppendNumber(seconds, 2);
+    return text.ToString();
+}
+
+QString PeriodName(int pPeriod, bool pShort)
+{
+    TClockText text;
+    AppendPeriodName(text, pPeriod, pShort);
+    return text.ToString();
+}
+
+void SplitMinSec(int pSeconds, int &vMinutes, int &vSeconds)
+{
+    const int seconds = std::max(pSeconds, 0);
+    vMinutes = seconds / 60;
+    vSeconds = seconds % 60;
+}
+
+void SplitHourMinSec(int pSeconds, int &vHours, int &vMinutes, int &vSeconds)
+{
+    const int seconds = std::max(pSeconds, 0);
+    vHours = seconds / 3600;
+    vMinutes = seconds / 60 % 60;
+    vSeconds = seconds % 60;
+}
+
+void ClearPeriods(TPeriodArray &vPeriods)
+{
+    vPeriods.Items.fill(TPeriodTimes{});
+}
+
+bool PeriodsEmpty(const TPeriodArray &pPeriods)
+{
+    return std::all_of(pPeriods.Items.begin(), pPeriods.Items.end(), [](const TPeriodTimes &p) {
+        return p.StartPosition < 0 && p.EndPosition < 0;
+    });
+}
+
+// --- Seasons -------------------------------------------------------------
+
+QDate SeasonStartDate(int pYear)
+{
+    return QDate(pYear, 7, 1);
+}
+
+QDate SeasonEndDate(int pYear)
+{
+    return QDate(pYear + 1, 6, 30);
+}
+
+int SeasonStartYear(const QDate &pDate)
+{
+    if (pDate.isNull())
+        return 0;
+    return pDate.month() <= 6 ? pDate.year() - 1 : pDate.year();
+}
+
+int SeasonEndYear(const QDate &pDate)
+{
+    if (pDate.isNull())
+        return 0;
+    return pDate.month() >= 7 ? pDate.year() + 1 : pDate.year();
+}
+
+// --- Match ---------------------------------------------------------------
+
+void TMatch::Clear()
+{
+    *this = TMatch();
+}
+
+int TMatch::CalcPeriodStart(int pPeriod) const
+{
+    if (!IsValidPeriod(pPeriod))
+        return TimeNotSet;
+    int markedPeriod = pPeriod;
+    qint64 start = 0;
+    for (; markedPeriod >= 1; --markedPeriod) {
+        const int markedStart = PeriodStart(markedPeriod, Periods);
+        if (markedStart >= 0) {
+            start = markedStart;
+            break;
+        }
+    }
+    for (int k = std::max(markedPeriod, 1); k < pPeriod; ++k)
+        start += qint64(NominalMinutes(k)) * MsPerMinute;
+    return Saturated(start);
+}
+
+QString TMatch::ResultToStr() const
+{
+    return ScoreToStr(FHomeResult, FGuestResult);
+}
+
+QString TMatch::InterimResultToStr() const
+{
+    return ScoreToStr(FHomeInterimResult, FGuestInterimResult);
+}
+
+// --- Video tag -----------------------------------------------------------
+
+TVideoTag::TVideoTag(TVideoTagList *pParentList)
+    : FParent(pParentList)
+{
+}
+
+void TVideoTag::Assign(const TVideoTag *pObject)
+{
+    if (!pObject)
+        return;
+    FID = pObject->FID;
+    FIDTeam = pObject->FIDTeam;
+    FIDTreeNode = pObject->FIDTreeNode;
+    FAutoCreateCategory = pObject->FAutoCreateCategory;
+    FCategoryName = pObject->FCategoryName;
+    FComment = pObject->FComment;
+    FKickclock = pObject->FKickclock;
+    FPeriod = pObject->FPeriod;
+    FPeriodTime = pObject->FPeriodTime;
+    FPosition = pObject->FPosition;
+    FSituation = pObject->FSituation;
+}
+
+void TVideoTag::SetTime(int pPosition, int pKickclock)
+{
+    FPosition = TimeNotSet;
+    FKickclock = TimeNotSet;
+    FPeriodTime = TimeNotSet;
+    FPeriod = 0;
+    if (pPosition > 0)
+        FPosition = pPosition;
+    else if (pKickclock > 0)
+        FKickclock = pKickclock;
+}
+
+void TVideoTag::SetPeriodTime(int pPeriodTime, int pPeriod)
+{
+    if (pPeriodTime < 0 || pPeriod <= 0)
+        return;
+    FPosition = TimeNotSet;
+    FKickclock = TimeNotSet;
+    FPeriodTime = pPeriodTime;
+    FPeriod = std::min(pPeriod, PeriodCount);
+}
+
+TPositionType TVideoTag::PositionType() const
+{
+    if (FPeriod == 0) {
+        if (FKickclock >= 0)
+            return ptKickclock;
+        if (FPosition >= 0)
+            return ptAbsolute;
+        if (FPeriodTime >= 0)
+            return ptPeriodTime;
+        return ptAbsolute;
+    }
+    if (FPeriodTime >= 0)
+        return ptPeriodTime;
+    if (FKickclock >= 0)
+        return ptKickclock;
+    return ptAbsolute;
+}
+
+const TMatch *TVideoTag::ParentMatch() const
+{
+    return FParent ? FParent->Match() : nullptr;
+}
+
+int TVideoTag::GetVideoPosition(const TMatch *pMatch) const
+{
+    const TMatch *match = pMatch ? pMatch : ParentMatch();
+    switch (PositionType()) {
+    case ptKickclock:
+        return match ? Saturated(qint64(match->CalcPeriodStart(1)) + FKickclock) : FKickclock;
+    case ptPeriodTime:
+        return match ? Saturated(qint64(match->CalcPeriodStart(FPeriod)) + FPeriodTime) : FPeriodTime;
+    case ptAbsolute:
+        break;
+    }
+    return FPosition;
+}
+
+QString TVideoTag::PeriodTimeStr() const
+{
+    TClockText text;
+    AppendMinSec(text, Saturated(qint64(PeriodOffsetMinutes(FPeriod)) * MsPerMinute + FPeriodTime));
+    text.Append(u"*");
+    if (FPeriodTime >= 0 && FPeriod > 0) {
+        text.Append(u" (");
+        AppendPeriodName(text, FPeriod, true);
+        text.Append(u")");
+    }
+    return text.ToString();
+}
+
+QString TVideoTag::AsKickclockStr() const
+{
+    switch (PositionType()) {
+    case ptKickclock: {
+        TClockText text;
+        AppendMinSec(text, FKickclock);
+        text.Append(u"*");
+        return text.ToString();
+    }
+    case ptPeriodTime:
+        return PeriodTimeStr();
+    case ptAbsolute:
+        break;
+    }
+    TClockText text;
+    const TMatch *match = ParentMatch();
+    if (match && AppendMatchClock(text, FPosition, match->Periods))
+        text.Append(u"*");
+    else
+        AppendMinSec(text, FPosition);
+    return text.ToString();
+}
+
+QString TVideoTag::AsMSString() const
+{
+    return PositionType() == ptAbsolute ? MsToMinSecStr(FPosition) : AsKickclockStr();
+}
+
+QString TVideoTag::AsString() const
+{
+    return JoinNonEmpty(JoinNonEmpty(AsKickclockStr(), FSituation, QStringLiteral(" - ")), FComment,
+                        QStringLiteral(" "));
+}
+
+// --- Video tag list ------------------------------------------------------
+
+TVideoTagList::TVideoTagList(TMatch *pMatch)
+    : FMatch(pMatch)
+{
+}
+
+TVideoTag *TVideoTagList::Items(int pIndex) const
+{
+    Q_ASSERT(pIndex >= 0 && pIndex < Count());
+    return FItems[static_cast<size_t>(pIndex)].get();
+}
+
+TVideoTag *TVideoTagList::DoAddTag()
+{
+    FItems.push_back(std::make_unique<TVideoTag>(this));
+    return FItems.back().get();
+}
+
+TVideoTag *TVideoTagList::AddPosition(int pPosition, const QString &pText, const QString &pComment,
+                                      const QVariant &pIDTeam, const QVariant &pIDTreeNode)
+{
+    TVideoTag *tag = DoAddTag();
+    tag->SetSituation(pText);
+    tag->SetComment(pComment);
+    tag->SetIDTeam(pIDTeam);
+    tag->SetIDTreeNode(pIDTreeNode);
+    tag->SetTime(pPosition, TimeNotSet);
+    return tag;
+}
+
+TVideoTag *TVideoTagList::AddKickclock(int pKickclock, int pPeriodTime, int pPeriod, const QString &pText,
+                                       const QString &pComment, const QVariant &pIDTeam)
+{
+    TVideoTag *tag = AddPosition(TimeNotSet, pText, pComment, pIDTeam, QVariant());
+    tag->SetTime(TimeNotSet, pKickclock);
+    tag->SetPeriodTime(pPeriodTime, pPeriod);
+    return tag;
+}
+
+TVideoTag *TVideoTagList::AddObject(const TVideoTag *pItem)
+{
+    if (!pItem)
+        return nullptr;
+    TVideoTag *tag = DoAddTag();
+    tag->Assign(pItem);
+    return tag;
+}
+
+bool TVideoTagList::DeleteItem(TVideoTag *pVideoTag)
+{
+    const int index = FindItemIndex(pVideoTag);
+    if (index < 0)
+        return false;
+    const QVariant id = pVideoTag->ID();
+    FItems.erase(FItems.begin() + index);
+    const bool alreadyNoted = std::any_of(FDeletedIDs.cbegin(), FDeletedIDs.cend(),
+                                          [&id](const QVariant &deleted) { return SameKey(deleted, id); });
+    if (!id.isNull() && !alreadyNoted)
+        FDeletedIDs.append(id);
+    return true;
+}
+
+int TVideoTagList::FindItemIndex(const TVideoTag *pVideoTag) const
+{
+    const auto found = std::find_if(FItems.cbegin(), FItems.cend(),
+                                    [pVideoTag](const auto &item) { return item.get() == pVideoTag; });
+    return found == FItems.cend() ? -1 : static_cast<int>(found - FItems.cbegin());
+}
+
+int TVideoTagList::IndexOfID(const QVariant &pID) const
+{
+    const auto found = std::find_if(FItems.cbegin(), FItems.cend(),
+                                    [&pID](const auto &item) { return SameKey(item->ID(), pID); });
+    return found == FItems.cend() ? -1 : static_cast<int>(found - FItems.cbegin());
+}
+
+void TVideoTagList::Sort(const TMatch *pMatch)
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [pMatch](const auto &a, const auto &b) {
+        return a->GetVideoPosition(pMatch) < b->GetVideoPosition(pMatch);
+    });
+}
+
+void TVideoTagList::Clear()
+{
+    FItems.clear();
+    FDeletedIDs.clear();
+}
+
+QVariantList TVideoTagList::DeletedIDs() const
+{
+    QVariantList result;
+    for (const QVariant &id : FDeletedIDs)
+        if (IndexOfID(id) < 0)
+            result.append(id);
+    return result;
+}
+
+void TVideoTagList::ForgetDeletedIDs()
+{
+    FDeletedIDs.clear();
+}
