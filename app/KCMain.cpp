@@ -1,5 +1,6 @@
 #include "KCMain.h"
 
+#include "KCPlayer.h"
 #include "KCSettings.h"
 #include "RWImageList.h"
 #include "RWProgram.h"
@@ -58,18 +59,38 @@ TFrmMain::TFrmMain(QWidget *parent)
     pnPlayer->setObjectName("pnPlayer");
     pnPlayer->setLayout(new QVBoxLayout);
     pnPlayer->layout()->setContentsMargins(0, 0, 0, 0);
+    Mediaplayer = new TFrameMediaplayer(pnPlayer);
+    Mediaplayer->setObjectName("Mediaplayer");
+    pnPlayer->layout()->addWidget(Mediaplayer);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     setCentralWidget(Splitter1);
 
     UpdateActionStates();
     setWindowTitle(ApplicationTitle());
+    WirePlayer();
     InitLayout();
     UpdateActionStates();
     UpdateCaption();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    if (TRWMediaplayerLo *player = Mediaplayer->Player())
+        player->Stop();
+}
+
+// The mark button and the snapshot button stay hidden until the edit-tag dialog and
+// the paint window exist to take what they produce.
+void TFrmMain::WirePlayer()
+{
+    Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
+}
+
+void TFrmMain::evPositionChanged(QObject *)
+{
+    UpdateActionStates();
+}
 
 void TFrmMain::CreateImageLists()
 {

@@ -9,6 +9,7 @@ class QSplitter;
 class QToolBar;
 class QTreeWidget;
 class TImageList;
+class TFrameMediaplayer;
 
 // The program's only main window: tool bar, sidebar with the tag tree and the
 // period list, and the player area.
@@ -40,6 +41,8 @@ private:
     void DoClose();
     void UpdateActionStates();
     void UpdateCaption();
+    void WirePlayer();
+    void evPositionChanged(QObject *sender);
 
     std::unique_ptr<TImageList> FImages32px;
     std::unique_ptr<TImageList> FImages16px;
@@ -64,6 +67,7 @@ private:
     QTreeWidget *lvPeriodTimes = nullptr;
     QToolBar *tbKickclock = nullptr;
     QWidget *pnPlayer = nullptr;
+    TFrameMediaplayer *Mediaplayer = nullptr;
     QSplitter *Splitter1 = nullptr;
 
     bool FEventUpdating = false;

@@ -94,6 +94,20 @@ TEST_F(MainWindowTest, ToolBarOrderAndHiddenMatchButtonsWithoutMatch)
     EXPECT_EQ(window.windowTitle(), "Kickclock");
 }
 
+TEST_F(MainWindowTest, PlayerFrameFillsThePlayerAreaWithoutMarkOrSnapshotButtons)
+{
+    TFrmMain window;
+    window.show();
+    auto *player = window.findChild<QWidget *>("pnPlayer");
+    ASSERT_NE(player, nullptr);
+    auto *frame = player->findChild<QWidget *>("Mediaplayer");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget(), player);
+    // Nothing can take a mark or a snapshot yet, so neither is offered.
+    EXPECT_FALSE(frame->findChild<QAction *>("actMarker")->isVisible());
+    EXPECT_FALSE(frame->findChild<QAction *>("actSnapshot")->isVisible());
+}
+
 TEST_F(MainWindowTest, PeriodListHasEightUnsetRows)
 {
     TFrmMain window;
