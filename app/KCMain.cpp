@@ -1,5 +1,6 @@
 #include "KCMain.h"
 
+#include "KCDB.h"
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "RWImageList.h"
@@ -70,6 +71,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     setWindowTitle(ApplicationTitle());
     WirePlayer();
     InitLayout();
+    OpenDatabase(this);
     UpdateActionStates();
     UpdateCaption();
 }
@@ -78,6 +80,7 @@ TFrmMain::~TFrmMain()
 {
     if (TRWMediaplayerLo *player = Mediaplayer->Player())
         player->Stop();
+    FreeMatchDB();
 }
 
 // The mark button and the snapshot button stay hidden until the edit-tag dialog and
@@ -228,8 +231,14 @@ void TFrmMain::ClampToWorkArea()
     if (isMaximized())
         return;
     const QScreen *screenOfWindow = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (screenOfWindow)
-        setGeometry(FitWindow(geometry(), QSize(), screenOfWindow->availableGeometry()).Bounds);
+    if (!screenOfWindow)
+        return;
+    // The frame, title bar included, is what has to fit.
+    const QRect frame = frameGeometry();
+    const QSize frameExtra = frame.size() - size();
+    const QRect fitted = FitWindow(frame, QSize(), screenOfWindow->availableGeometry()).Bounds;
+    resize(fitted.size() - frameExtra);
+    move(fitted.topLeft());
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event)

@@ -1,6 +1,11 @@
 #include "KCClasses.h"
 
+#include "KCDB.h"
+#include "RWMessages.h"
 #include "RWUtils.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <QtGlobal>
 
@@ -513,12 +518,7 @@ bool TVideoTagList::DeleteItem(TVideoTag *pVideoTag)
     const int index = FindItemIndex(pVideoTag);
     if (index < 0)
         return false;
-    const QVariant id = pVideoTag->ID();
     FItems.erase(FItems.begin() + index);
-    const bool alreadyNoted = std::any_of(FDeletedIDs.cbegin(), FDeletedIDs.cend(),
-                                          [&id](const QVariant &deleted) { return SameKey(deleted, id); });
-    if (!id.isNull() && !alreadyNoted)
-        FDeletedIDs.append(id);
     return true;
 }
 
@@ -546,19 +546,98 @@ void TVideoTagList::Sort(const TMatch *pMatch)
 void TVideoTagList::Clear()
 {
     FItems.clear();
-    FDeletedIDs.clear();
 }
 
-QVariantList TVideoTagList::DeletedIDs() const
+namespace {
+
+// The stored tags of one match, read once.
+std::unique_ptr<TRWDatasource> OpenMatchTags(const QVariant &pIDMatch)
 {
-    QVariantList result;
-    for (const QVariant &id : FDeletedIDs)
-        if (IndexOfID(id) < 0)
-            result.append(id);
-    return result;
+    std::unique_ptr<TRWDatasource> tags(InitDatasource(MatchDB, nullptr, tidTags, false));
+    if (!tags)
+        return nullptr;
+    tags->SetViewMode(dsViewList);
+    tags->AddFilter(fnIDMatch, pIDMatch, opEqual);
+    tags->SetFiltered(true);
+    return tags->Execute() ? std::move(tags) : nullptr;
 }
 
-void TVideoTagList::ForgetDeletedIDs()
+void WriteTag(TRWDatasource &pTags, TVideoTag &pTag, const QVariant &pIDMatch)
 {
-    FDeletedIDs.clear();
+    pTags.SetValue(fnIDMatch, pIDMatch);
+    pTags.SetValue(fnPosition, pTag.Position());
+    pTags.SetValue(fnKickclock, pTag.Kickclock());
+    pTags.SetValue(fnPeriodtime, pTag.PeriodTime());
+    pTags.SetValue(fnPeriod, pTag.Period(), true);
+    pTags.SetValue(fnSituation, pTag.Situation());
+    pTags.SetValue(fnKommentar, pTag.Comment());
+    pTags.SetValue(fnIDTeam, pTag.IDTeam());
+    pTags.SetValue(fnIDParentNode, pTag.IDTreeNode());
+    pTags.RecSave();
+    pTag.SetID(pTags.RecordIdent());
+}
+
+} // namespace
+
+bool TVideoTagList::Load(TMatch *pMatch)
+{
+    FMatch = pMatch;
+    if (!pMatch || pMatch->ID().isNull() || !MatchDB)
+        return false;
+    Clear();
+    const std::unique_ptr<TRWDatasource> tags = OpenMatchTags(pMatch->ID());
+    if (!tags)
+        return false;
+    TDAQuery *rows = tags->Dataset();
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const int position = tags->GetInteger(fnPosition, 0);
+        TVideoTag *tag = AddPosition(position, tags->GetString(fnSituation), tags->GetString(fnKommentar),
+                                     tags->GetValue(fnIDTeam), tags->GetValue(fnIDParentNode));
+        tag->SetID(tags->RecordIdent());
+        tag->SetTime(position, tags->GetInteger(fnKickclock, 0));
+        if (!tags->GetValue(fnPeriodtime).isNull())
+            tag->SetPeriodTime(tags->GetInteger(fnPeriodtime), tags->GetInteger(fnPeriod, 0));
+    }
+    return true;
+}
+
+bool TVideoTagList::Save(const QVariant &pIDMatch)
+{
+    if (!MatchDB || pIDMatch.isNull() || !MatchDB->Connected())
+        return false;
+    bool saved = false;
+    // One pass over the stored rows: a row whose tag is gone is deleted, a row whose
+    // tag is still there is updated; tags without a row are appended afterwards.
+    RunCommand([&] {
+        TDATransaction transaction(*MatchDB->DBConnection()->Connection());
+        const std::unique_ptr<TRWDatasource> tags = OpenMatchTags(pIDMatch);
+        if (!tags)
+            return;
+        QHash<qint64, TVideoTag *> tagOfKey;
+        for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) // the first tag with a key wins
+            if (!(*it)->ID().isNull())
+                tagOfKey.insert((*it)->ID().toLongLong(), it->get());
+        QSet<const TVideoTag *> written;
+        TDAQuery *rows = tags->Dataset();
+        rows->First();
+        while (!rows->Eof()) {
+            TVideoTag *tag = tagOfKey.value(tags->RecordIdent().toLongLong());
+            if (!tag) {
+                tags->Delete(); // stands on the following row afterwards
+                continue;
+            }
+            WriteTag(*tags, *tag, pIDMatch);
+            written.insert(tag);
+            rows->Next();
+        }
+        for (const auto &tag : FItems) {
+            if (written.contains(tag.get()))
+                continue;
+            tags->Append();
+            WriteTag(*tags, *tag, pIDMatch);
+        }
+        transaction.Commit();
+        saved = true;
+    });
+    return saved;
 }

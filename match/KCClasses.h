@@ -205,8 +205,7 @@ private:
     QString FCategoryName;
 };
 
-// The tags of one match; owns them. Remembers the keys of stored tags that were
-// deleted so that storing the list can delete exactly their records.
+// The tags of one match; owns them. Loads from and stores into table Tags.
 class TVideoTagList
 {
 public:
@@ -233,19 +232,20 @@ public:
     int IndexOfID(const QVariant &pID) const;
     // Stable order by video position.
     void Sort(const TMatch *pMatch);
-    // Frees every tag and forgets the deleted keys: the list starts afresh.
+    // Frees every tag.
     void Clear();
 
-    // Keys of deleted tags whose records are still to be deleted: those no tag
-    // of the list holds again.
-    QVariantList DeletedIDs() const;
-    // Called once the records of the deleted tags are gone.
-    void ForgetDeletedIDs();
+    // Replaces the tags by the stored tags of the match, in stored order. False
+    // without a match, its key or the match database.
+    bool Load(TMatch *pMatch);
+    // Makes table Tags hold exactly the tags of the list for the match, in one
+    // transaction: all of them are stored, or nothing changes and the answer is
+    // false (a database error is shown). New tags receive their keys.
+    bool Save(const QVariant &pIDMatch);
 
 private:
     TVideoTag *DoAddTag();
 
     TMatch *FMatch;
     std::vector<std::unique_ptr<TVideoTag>> FItems;
-    QVariantList FDeletedIDs;
 };

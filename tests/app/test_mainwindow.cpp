@@ -156,10 +156,10 @@ TEST_F(MainWindowTest, StoredPlacementOutsideTheWorkAreaIsMovedInside)
     StoreSetting("WindowHeight", area.height() + 300);
     TFrmMain window;
     window.show();
-    const QRect placed = window.geometry();
+    const QRect placed = window.frameGeometry();
     EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
                                         << placed.height();
-    EXPECT_EQ(placed.width(), 500);
+    EXPECT_EQ(window.width(), 500) << "a width that fits stays";
 }
 
 } // namespace

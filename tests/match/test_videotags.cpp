@@ -198,35 +198,6 @@ TEST_F(VideoTagTest, IndexOfIDComparesSetKeys)
     EXPECT_EQ(WithMatch.IndexOfID(QVariant()), -1) << "Null identifies no record";
 }
 
-TEST_F(VideoTagTest, RemembersDeletedStoredTags)
-{
-    TVideoTag *stored = AddAt(WithMatch, VideoMs(1));
-    stored->SetID(1);
-    TVideoTag *kept = AddAt(WithMatch, VideoMs(2));
-    kept->SetID(2);
-    TVideoTag *fresh = AddAt(WithMatch, VideoMs(3));
-
-    ASSERT_TRUE(WithMatch.DeleteItem(stored));
-    ASSERT_TRUE(WithMatch.DeleteItem(fresh));
-    EXPECT_EQ(WithMatch.DeletedIDs(), QVariantList{1}) << "only stored tags leave a key";
-
-    // A copy still holding the key keeps the record alive until it lets go of it.
-    TVideoTag *copy = WithMatch.AddObject(kept);
-    ASSERT_TRUE(WithMatch.DeleteItem(kept));
-    EXPECT_EQ(WithMatch.DeletedIDs(), QVariantList{1});
-    copy->SetID(QVariant());
-    EXPECT_EQ(WithMatch.DeletedIDs(), (QVariantList{1, 2}));
-
-    WithMatch.ForgetDeletedIDs();
-    EXPECT_TRUE(WithMatch.DeletedIDs().isEmpty());
-
-    AddAt(WithMatch, VideoMs(4))->SetID(5);
-    ASSERT_TRUE(WithMatch.DeleteItem(WithMatch.Items(WithMatch.IndexOfID(5))));
-    WithMatch.Clear();
-    EXPECT_EQ(WithMatch.Count(), 0);
-    EXPECT_TRUE(WithMatch.DeletedIDs().isEmpty()) << "a cleared list starts afresh";
-}
-
 TEST_F(VideoTagTest, SortIsStableByVideoPosition)
 {
     AddAt(WithMatch, VideoMs(30), "a");

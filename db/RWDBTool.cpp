@@ -1,0 +1,326 @@
+#include "RWDBTool.h"
+
+#include "RWDBFieldInfo.h"
+#include "RWUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlDatabase>
+#include <QStringConverter>
+#include <QTextStream>
+#include <QUuid>
+
+namespace {
+
+const QString JetPasswordEntry = QStringLiteral("Jet OLEDB:Database Password");
+const QString StoredJetPassword = QStringLiteral("36p4!rdKV");
+
+bool IsAccessKind(TDBMS kind)
+{
+    return kind == dbMSAccess || kind == dbMSJet;
+}
+
+QString ConnectionProperty(const TDAConnection *pConnection, const QString &name)
+{
+    if (!pConnection)
+        return QString();
+    return pConnection->Property(name).value_or(QString());
+}
+
+QString Quoted(const QString &name, QChar quote)
+{
+    QString inner = name;
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
+// The column type from the fixed table that needs no provider; empty otherwise.
+QString FixedColumnType(TDBMS kind, int fieldType, int fieldDecimals, bool autoIncSupported)
+{
+    switch (fieldType) {
+    case fcInteger:
+        return IsAccessKind(kind) ? QStringLiteral("INTEGER") : kind == dbMSSQL ? QStringLiteral("INT") : QString();
+    case fcFloat:
+        return kind == dbMSSQL && fieldDecimals == 0 ? QStringLiteral("FLOAT") : QString();
+    case fcDate:
+    case fcTime:
+        return kind == dbMSSQL ? QStringLiteral("DATETIME") : QString();
+    case fcAutoInc:
+        if (IsAccessKind(kind) || kind == dbMSSQL)
+            return QStringLiteral("INT IDENTITY(1,1)");
+        // SQLite makes a rowid alias of exactly this column type.
+        return kind == dbSQLite && autoIncSupported ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : QString();
+    default:
+        return QString();
+    }
+}
+
+bool IsTextCode(int fieldType)
+{
+    return fieldType == fcString || fieldType == fcWideString || fieldType == fcMemo || fieldType == fcWideMemo;
+}
+
+} // namespace
+
+TDBMS GetDBMS(const QString &pDBMSName)
+{
+    static const std::pair<const char *, TDBMS> names[] = {
+        {"SQLite", dbSQLite}, {"MS Jet", dbMSJet}, {"MySQL", dbMySQL}, {"MariaDB", dbMySQL},
+        {"Microsoft SQL Server", dbMSSQL}, {"Access", dbMSAccess},
+    };
+    const QString name = pDBMSName.trimmed();
+    for (const auto &[text, kind] : names) {
+        if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return kind;
+    }
+    return dbUnknown;
+}
+
+TDBMS GetDBMS(const TDAConnection *pConnection)
+{
+    return pConnection && pConnection->Connected() ? GetDBMS(GetDBMSName(pConnection)) : dbUnknown;
+}
+
+QString GetDBMSName(const TDAConnection *pConnection)
+{
+    if (!pConnection)
+        return QString();
+    if (const auto name = pConnection->Property(QStringLiteral("DBMS Name")))
+        return *name;
+    return GetProviderName(pConnection);
+}
+
+int GetConnectionLinkFieldType(const TDAConnection *pConnection)
+{
+    const TDBMS kind = GetDBMS(pConnection);
+    return kind == dbMSSQL || kind == dbSQLite ? fcInteger : fcFloat;
+}
+
+QString QuoteFieldName(TDBMS pDBMS, const QString &pFieldName)
+{
+    const QString name = pFieldName.trimmed();
+    if (name.isEmpty())
+        return QString();
+    switch (pDBMS) {
+    case dbMSAccess:
+        return name;
+    case dbMySQL:
+        return Quoted(name, '`');
+    case dbMSJet:
+        return '[' + name + ']';
+    default:
+        return Quoted(name, '"');
+    }
+}
+
+QString FindProviderType(const TDAConnection *pConnection, const QStringList &pTypeNames, int pFieldSize,
+                         int pFieldDecimals, bool pAutoUnique)
+{
+    if (!pConnection || !pConnection->Connected())
+        return QString();
+    const QList<TDAProviderTypeRow> rows = pConnection->SchemaProviderTypes();
+    for (const QString &candidate : pTypeNames) {
+        for (const TDAProviderTypeRow &row : rows) {
+            if (row.TYPE_NAME.compare(candidate, Qt::CaseInsensitive) != 0
+                || (pAutoUnique && !row.AUTO_UNIQUE_VALUE))
+                continue;
+            QStringList values;
+            for (const QString &param : row.CREATE_PARAMS.split(',', Qt::SkipEmptyParts)) {
+                const bool isLength = param.compare(QLatin1String("LENGTH"), Qt::CaseInsensitive) == 0
+                                      || param.compare(QLatin1String("MAX LENGTH"), Qt::CaseInsensitive) == 0;
+                if (isLength && pFieldSize > 0)
+                    values.append(QString::number(pFieldSize));
+                else if (param.compare(QLatin1String("PRECISION"), Qt::CaseInsensitive) == 0 && pFieldSize > 0)
+                    values.append(QString::number(pFieldSize + pFieldDecimals));
+                else if (param.compare(QLatin1String("SCALE"), Qt::CaseInsensitive) == 0)
+                    values.append(QString::number(pFieldDecimals));
+            }
+            return values.isEmpty() ? row.TYPE_NAME : row.TYPE_NAME + '(' + values.join(',') + ')';
+        }
+    }
+    return QString();
+}
+
+QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, int pFieldSize, int pFieldDecimals,
+                            bool pAutoIncSupported)
+{
+    const TDBMS kind = GetDBMS(pConnection);
+    if (pFieldType == fcAutoInc && !pAutoIncSupported) {
+        pFieldType = fcInteger;
+        pFieldSize = 10;
+    }
+    const QStringList numericTypes{"NUMERIC", "DECIMAL", "FLOAT", "DOUBLE"};
+    switch (pFieldType) {
+    case fcString:
+    case fcWideString:
+        return FindProviderType(pConnection, {"VARCHAR", "CHAR"}, pFieldSize, pFieldDecimals);
+    case fcSmallInt:
+        return FindProviderType(pConnection, {"SHORT", "INT", "INTEGER"}, 0, 0);
+    case fcInteger:
+        return IsAccessKind(kind) ? QStringLiteral("INTEGER") : FindProviderType(pConnection, {"INT", "INTEGER"}, 0, 0);
+    case fcBoolean:
+        return kind == dbMSSQL ? QStringLiteral("BIT")
+                               : FindProviderType(pConnection, {"LOGICAL", "BOOLEAN", "TINYINT", "BIT"}, 1, 0);
+    case fcFloat:
+    case fcCurrency:
+        if (IsAccessKind(kind))
+            return QStringLiteral("DOUBLE");
+        if (kind == dbMSSQL && pFieldSize == 0 && pFieldDecimals != 0)
+            return QStringLiteral("FLOAT(53)");
+        return FindProviderType(pConnection, numericTypes, pFieldSize, pFieldDecimals);
+    case fcBCD:
+        return FindProviderType(pConnection, numericTypes, pFieldSize, pFieldDecimals);
+    case fcDate:
+        return FindProviderType(pConnection, {"DATE", "DATETIME"}, 0, 0);
+    case fcTime:
+        return FindProviderType(pConnection, {"TIME", "DATETIME"}, 0, 0);
+    case fcDateTime:
+        return QStringLiteral("DATETIME");
+    case fcAutoInc: {
+        if (IsAccessKind(kind) || kind == dbMSSQL)
+            return QStringLiteral("INT IDENTITY(1,1)");
+        const QString type = FindProviderType(
+            pConnection, {"INT", "COUNTER", "INT UNSIGNED AUTO_INCREMENT", "INTEGER UNSIGNED AUTO_INCREMENT"}, 0, 0,
+            true);
+        return type.isEmpty() ? QStringLiteral("INT IDENTITY(1,1)") : type;
+    }
+    case fcMemo:
+    case fcWideMemo:
+        return FindProviderType(pConnection, {"MEMO", "LONGCHAR", "TEXT", "LONGTEXT"}, 0, 0);
+    default:
+        return QString();
+    }
+}
+
+QString GetFieldTypeSQL(const TDAConnection *pConnection, const QString &pFieldName, int pFieldType,
+                        qint16 pFieldSize, qint16 pFieldDecimals, bool pAutoIncSupported)
+{
+    const TDBMS kind = GetDBMS(pConnection);
+    int fieldType = pFieldType;
+    int fieldSize = pFieldSize;
+    if (fieldType == fcAutoInc && !pAutoIncSupported) {
+        fieldType = fcInteger;
+        fieldSize = 10;
+    }
+    QString type = FixedColumnType(kind, fieldType, pFieldDecimals, pAutoIncSupported);
+    if (type.isEmpty())
+        type = GetProviderTypeName(pConnection, fieldType, fieldSize, pFieldDecimals, pAutoIncSupported);
+    if (type.isEmpty())
+        return QString();
+    // Jet compares text without regard to case; SQLite's NOCASE is ours and folds umlauts too.
+    if (kind == dbSQLite && IsTextCode(fieldType))
+        type += QStringLiteral(" COLLATE NOCASE");
+    return QuoteFieldName(kind, pFieldName) + ' ' + type;
+}
+
+bool CreateDatabaseFile(const QString &pFileName)
+{
+    if (QFileInfo::exists(pFileName))
+        return false;
+    const QString connectionName = QStringLiteral("kc_create_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool created = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        database.setDatabaseName(pFileName);
+        // The file is written once the engine has stored something in it.
+        created = database.open() && database.exec(QStringLiteral("PRAGMA user_version = 0")).lastError().type()
+                                         == QSqlError::NoError;
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return created && QFileInfo::exists(pFileName);
+}
+
+QStringList GetTableNamesByType(const TDAConnection *pConnection, const QString &pTableType)
+{
+    QStringList names;
+    if (!pConnection || !pConnection->Connected())
+        return names;
+    for (const TDATableRow &row : pConnection->SchemaTables()) {
+        if (row.TABLE_TYPE == pTableType)
+            names.append(row.TABLE_NAME);
+    }
+    return names;
+}
+
+QStringList GetTableNameList(const TDAConnection *pConnection)
+{
+    return GetTableNamesByType(pConnection, QStringLiteral("TABLE"));
+}
+
+QStringList GetLinkedTableNames(const TDAConnection *pConnection)
+{
+    return GetTableNamesByType(pConnection,
+                               GetDBMS(pConnection) == dbMSJet ? QStringLiteral("LINK") : QStringLiteral("SYNONYM"));
+}
+
+QString GetProviderName(const TDAConnection *pConnection)
+{
+    return ConnectionProperty(pConnection, QStringLiteral("Provider Name"));
+}
+
+bool IsODBCProvider(const TDAConnection *pConnection)
+{
+    const QString provider = GetProviderName(pConnection);
+    return provider.contains(QLatin1String("MSDASQL"), Qt::CaseInsensitive)
+           || provider.contains(QLatin1String("ODBC"), Qt::CaseInsensitive);
+}
+
+QString GetDataSourceName(const TDAConnection *pConnection)
+{
+    return IsODBCProvider(pConnection) ? QString() : ConnectionProperty(pConnection, QStringLiteral("Data Source Name"));
+}
+
+QString GetDriverName(const TDAConnection *pConnection)
+{
+    return IsODBCProvider(pConnection) ? ConnectionProperty(pConnection, QStringLiteral("Driver Name")) : QString();
+}
+
+QString GetDriverVersion(const TDAConnection *pConnection)
+{
+    return IsODBCProvider(pConnection) ? ConnectionProperty(pConnection, QStringLiteral("Driver Version")) : QString();
+}
+
+double GetJetVersion(const TDAConnection *pConnection)
+{
+    if (GetDBMS(pConnection) != dbMSJet)
+        return 0;
+    const double engineType = ConnectionProperty(pConnection, QStringLiteral("Jet OLEDB:Engine Type")).toDouble();
+    // Engine type 6 is Office 2007 or later; without the Windows registry to tell
+    // them apart it counts as the later one.
+    return engineType == 6 ? 6.2 : engineType;
+}
+
+QString SetJetPassword(const QString &pConnectionString)
+{
+    QStringList entries = pConnectionString.split(';');
+    for (QString &entry : entries) {
+        const qsizetype eq = entry.indexOf('=');
+        if (eq < 0 || entry.left(eq).trimmed().compare(JetPasswordEntry, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!IsBlank(entry.mid(eq + 1)))
+            entry = entry.left(eq + 1) + StoredJetPassword;
+    }
+    return entries.join(';');
+}
+
+QString ReadUDLConnectionString(const QString &pFileName)
+{
+    QFile file(pFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // UDL files are written as UTF-16 with a byte-order mark; the stream detects it.
+    QTextStream stream(&file);
+    stream.setAutoDetectUnicode(true);
+    const QStringList lines = stream.readAll().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (lines.size() <= 1 || lines.first().trimmed().compare(QLatin1String("[oledb]"), Qt::CaseInsensitive) != 0)
+        return QString();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i).startsWith(';'))
+            return SetJetPassword(lines.at(i));
+    }
+    return QString();
+}

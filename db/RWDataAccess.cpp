@@ -1,0 +1,241 @@
+#include "RWDataAccess.h"
+
+#include "RWDASQLite.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QList<TDAProviderFactory> &ProviderFactories()
+{
+    static QList<TDAProviderFactory> factories{&CreateSQLiteProvider};
+    return factories;
+}
+
+std::unique_ptr<IDAProvider> CreateProvider(const TDAConnectionString &connectionString)
+{
+    for (const TDAProviderFactory &factory : ProviderFactories()) {
+        if (auto provider = factory(connectionString))
+            return provider;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TDAConnectionString::TDAConnectionString(const QString &text)
+{
+    for (const QString &entry : text.split(';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf('=');
+        if (eq < 0)
+            continue;
+        FEntries.append({entry.left(eq).trimmed(), entry.mid(eq + 1).trimmed()});
+    }
+}
+
+QString TDAConnectionString::Value(const QString &name) const
+{
+    for (const auto &entry : FEntries) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return QString();
+}
+
+void RegisterDAProvider(const TDAProviderFactory &factory)
+{
+    ProviderFactories().append(factory);
+}
+
+TDAConnection::TDAConnection() = default;
+
+TDAConnection::~TDAConnection()
+{
+    Close();
+}
+
+void TDAConnection::SetConnectionString(const QString &connectionString)
+{
+    if (connectionString == FConnectionString)
+        return;
+    Close();
+    FConnectionString = connectionString;
+}
+
+bool TDAConnection::Open(const QString &userName, const QString &password)
+{
+    Close();
+    const TDAConnectionString entries(FConnectionString);
+    std::unique_ptr<IDAProvider> provider = CreateProvider(entries);
+    if (!provider || !provider->Open(entries, userName, password))
+        return false;
+    FProvider = std::move(provider);
+    return true;
+}
+
+void TDAConnection::Close()
+{
+    FStatements.clear(); // before the engine's connection goes
+    if (FProvider)
+        FProvider->Close();
+    FProvider.reset();
+    FTransactionLevel = 0;
+}
+
+bool TDAConnection::Connected() const
+{
+    return FProvider && FProvider->IsOpen();
+}
+
+QSqlDatabase TDAConnection::Database() const
+{
+    CheckConnected();
+    return FProvider->Database();
+}
+
+void TDAConnection::CheckConnected() const
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank"));
+}
+
+void TDAConnection::Execute(const QString &statement)
+{
+    FStatements.clear(); // a schema change must not meet statements prepared before it
+    QSqlQuery query(Database());
+    if (!query.exec(statement))
+        throw EDatabaseError(EngineErrorText(query.lastError()));
+}
+
+QSqlQuery &TDAConnection::PreparedStatement(const QString &sql)
+{
+    constexpr int MaxKeptStatements = 64;
+    auto found = FStatements.find(sql);
+    if (found != FStatements.end())
+        return *found;
+    QSqlQuery query(Database());
+    if (!query.prepare(sql))
+        throw EDatabaseError(StatementErrorText(query.lastError(), sql));
+    if (FStatements.size() >= MaxKeptStatements)
+        FStatements.clear();
+    return *FStatements.insert(sql, query);
+}
+
+std::optional<QString> TDAConnection::Property(const QString &name) const
+{
+    if (!FProvider)
+        return std::nullopt;
+    return FProvider->Property(name);
+}
+
+QList<TDATableRow> TDAConnection::SchemaTables() const
+{
+    CheckConnected();
+    return FProvider->Tables();
+}
+
+QList<TDAProviderTypeRow> TDAConnection::SchemaProviderTypes() const
+{
+    CheckConnected();
+    return FProvider->ProviderTypes();
+}
+
+QVariant TDAConnection::StoredValue(TDAFieldType type, const QVariant &value) const
+{
+    CheckConnected();
+    return FProvider->StoredValue(type, value);
+}
+
+QString TDAConnection::QuoteIdentifier(const QString &name) const
+{
+    return Database().driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+}
+
+void TDAConnection::BeginTrans()
+{
+    if (FTransactionLevel == 0 && !Database().transaction())
+        throw EDatabaseError(EngineErrorText(Database().lastError()));
+    ++FTransactionLevel;
+}
+
+void TDAConnection::CommitTrans()
+{
+    if (FTransactionLevel == 0)
+        throw EProgrammingError(QStringLiteral("CommitTrans ohne BeginTrans"));
+    if (FTransactionLevel == 1 && !Database().commit())
+        throw EDatabaseError(EngineErrorText(Database().lastError()));
+    --FTransactionLevel;
+}
+
+void TDAConnection::RollbackTrans()
+{
+    if (FTransactionLevel == 0)
+        throw EProgrammingError(QStringLiteral("RollbackTrans ohne BeginTrans"));
+    // An inner rollback dooms the whole transaction: the engine rolls back at once.
+    if (Connected())
+        Database().rollback();
+    FTransactionLevel = 0;
+}
+
+TDATransaction::TDATransaction(TDAConnection &connection)
+    : FConnection(connection)
+{
+    FConnection.BeginTrans();
+}
+
+TDATransaction::~TDATransaction()
+{
+    if (FOpen && FConnection.TransactionLevel() > 0)
+        FConnection.RollbackTrans();
+}
+
+void TDATransaction::Commit()
+{
+    FOpen = false;
+    FConnection.CommitTrans();
+}
+
+QStringList ParseParamNames(const QString &sql)
+{
+    QStringList names;
+    const qsizetype length = sql.size();
+    qsizetype i = 0;
+    while (i < length) {
+        const QChar c = sql.at(i);
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const QChar close = c == '[' ? QChar(']') : c;
+            const qsizetype end = sql.indexOf(close, i + 1);
+            i = end < 0 ? length : end + 1;
+            continue;
+        }
+        if (c == ':' && i + 1 < length && sql.at(i + 1) == ':') {
+            i += 2;
+            continue;
+        }
+        if (c == ':' && i + 1 < length && (sql.at(i + 1).isLetter() || sql.at(i + 1) == '_')) {
+            qsizetype end = i + 1;
+            while (end < length && (sql.at(end).isLetterOrNumber() || sql.at(end) == '_'))
+                ++end;
+            const QString name = sql.mid(i + 1, end - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    return names;
+}
+
+QString EngineErrorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QString StatementErrorText(const QSqlError &error, const QString &sql)
+{
+    return EngineErrorText(error) + QStringLiteral("\n\n") + sql;
+}

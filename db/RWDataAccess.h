@@ -1,0 +1,182 @@
+#pragma once
+
+// The data-access layer: connections opened through providers, schema rowsets,
+// statements and transactions. Qt SQL carries the statements; the provider adds
+// what differs between database engines.
+
+#include "RWExceptions.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Field kinds of the dataset layer; the numbers are the field type codes the
+// table definitions use.
+enum class TDAFieldType : int {
+    ftUnknown = 0,
+    ftString = 1,
+    ftSmallint = 2,
+    ftInteger = 3,
+    ftWord = 4,
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftCurrency = 7,
+    ftBCD = 8,
+    ftDate = 9,
+    ftTime = 10,
+    ftDateTime = 11,
+    ftBytes = 12,
+    ftVarBytes = 13,
+    ftAutoInc = 14,
+    ftBlob = 15,
+    ftMemo = 16,
+    ftWideString = 24,
+    ftLargeint = 25,
+    ftWideMemo = 39,
+};
+
+// A failure reported by the database engine or by the dataset layer.
+class EDatabaseError : public ERWError
+{
+public:
+    using ERWError::ERWError;
+};
+
+// "Name=Value;" entries; names compare without regard to case.
+class TDAConnectionString
+{
+public:
+    explicit TDAConnectionString(const QString &text = QString());
+
+    QString Value(const QString &name) const;
+
+private:
+    QList<QPair<QString, QString>> FEntries;
+};
+
+// One row of the tables schema rowset.
+struct TDATableRow
+{
+    QString TABLE_NAME;
+    QString TABLE_TYPE; // "TABLE", "VIEW", "SYSTEM TABLE", "LINK", "SYNONYM"
+};
+
+// One row of the provider-types schema rowset.
+struct TDAProviderTypeRow
+{
+    QString TYPE_NAME;
+    QString CREATE_PARAMS; // e.g. "max length" or "precision,scale"
+    bool AUTO_UNIQUE_VALUE = false;
+};
+
+// What an engine brings to a connection. The connection owns one provider.
+class IDAProvider
+{
+public:
+    virtual ~IDAProvider() = default;
+
+    // False when the engine cannot be reached; shows nothing.
+    virtual bool Open(const TDAConnectionString &connectionString, const QString &userName,
+                      const QString &password) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual QSqlDatabase Database() const = 0;
+
+    // "DBMS Name", "Provider Name", "Data Source Name", "Driver Name", "Driver Version";
+    // empty optional when the provider does not have the property.
+    virtual std::optional<QString> Property(const QString &name) const = 0;
+    virtual QList<TDATableRow> Tables() const = 0;
+    virtual QList<TDAProviderTypeRow> ProviderTypes() const = 0;
+
+    // The form in which a value is written or bound (dates as text, Booleans as
+    // numbers on engines without such types).
+    virtual QVariant StoredValue(TDAFieldType type, const QVariant &value) const = 0;
+};
+
+// Answers a provider for a connection string, or nullptr when the string is not
+// the factory's kind.
+using TDAProviderFactory = std::function<std::unique_ptr<IDAProvider>(const TDAConnectionString &)>;
+
+// Factories are asked in the order of registration; SQLite is registered first.
+void RegisterDAProvider(const TDAProviderFactory &factory);
+
+// One connection to a database.
+class TDAConnection
+{
+public:
+    TDAConnection();
+    ~TDAConnection();
+    TDAConnection(const TDAConnection &) = delete;
+    TDAConnection &operator=(const TDAConnection &) = delete;
+
+    QString ConnectionString() const { return FConnectionString; }
+    void SetConnectionString(const QString &connectionString);
+
+    // False without a message when no provider takes the string or the engine
+    // cannot be reached (Jet files, for instance).
+    bool Open(const QString &userName = QString(), const QString &password = QString());
+    void Close();
+    bool Connected() const;
+
+    IDAProvider *Provider() const { return FProvider.get(); }
+    QSqlDatabase Database() const;
+
+    // Runs one statement; throws EDatabaseError with the engine's message.
+    void Execute(const QString &statement);
+    // The statement prepared once and kept while the connection is open, so that
+    // rows written one by one are not parsed again each time. Throws
+    // EDatabaseError with the engine's message and the statement.
+    QSqlQuery &PreparedStatement(const QString &sql);
+
+    std::optional<QString> Property(const QString &name) const;
+    QList<TDATableRow> SchemaTables() const;
+    QList<TDAProviderTypeRow> SchemaProviderTypes() const;
+    QVariant StoredValue(TDAFieldType type, const QVariant &value) const;
+    QString QuoteIdentifier(const QString &name) const;
+
+    // Nested calls count; only the outermost level reaches the engine.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int TransactionLevel() const { return FTransactionLevel; }
+
+private:
+    void CheckConnected() const;
+
+    QString FConnectionString;
+    std::unique_ptr<IDAProvider> FProvider;
+    QHash<QString, QSqlQuery> FStatements;
+    int FTransactionLevel = 0;
+};
+
+// Commits on Commit(), rolls back when left without it (an exception on the way).
+class TDATransaction
+{
+public:
+    explicit TDATransaction(TDAConnection &connection);
+    ~TDATransaction();
+    TDATransaction(const TDATransaction &) = delete;
+    TDATransaction &operator=(const TDATransaction &) = delete;
+
+    void Commit();
+
+private:
+    TDAConnection &FConnection;
+    bool FOpen = true;
+};
+
+// Parameter names (":ID") of a statement in order of first use; quoted texts,
+// bracketed names and "::" are skipped.
+QStringList ParseParamNames(const QString &sql);
+
+// The engine's message of a failed query or database call.
+QString EngineErrorText(const QSqlError &error);
+// The engine's message, an empty line and the statement.
+QString StatementErrorText(const QSqlError &error, const QString &sql);

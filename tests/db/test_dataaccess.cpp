@@ -1,0 +1,430 @@
+// The data-access layer on real SQLite files.
+#include "DBTestSupport.h"
+#include "RWDAQuery.h"
+
+#include <QDate>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class DataAccessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Db.Exec({"CREATE TABLE Teams (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50) COLLATE NOCASE, "
+                 "Gegruendet DATE, Aktiv BOOLEAN, Wert DOUBLE)",
+                 "INSERT INTO Teams (Name, Gegruendet, Aktiv, Wert) VALUES ('Bayern', '1900-02-27', 1, 1.5)",
+                 "INSERT INTO Teams (Name, Gegruendet, Aktiv, Wert) VALUES ('Köln', '1948-02-13', 0, 2.5)",
+                 "INSERT INTO Teams (Name, Gegruendet, Aktiv, Wert) VALUES ('Schalke', NULL, 1, NULL)"});
+    }
+
+    // A query on Teams whose ident column is the auto-increment key.
+    std::unique_ptr<TDAQuery> TeamsQuery(const QString &sql = "SELECT * FROM Teams ORDER BY ID")
+    {
+        auto query = std::make_unique<TDAQuery>();
+        query->SetConnection(&Db.Connection());
+        query->SetSQL(sql);
+        query->SetKeyFieldName("ID");
+        return query;
+    }
+
+    TTempDatabase Db;
+};
+
+TEST(DAConnectionTest, OpensOnlyWhatItCanReach)
+{
+    TTempDatabase db;
+    struct TCase
+    {
+        QString ConnectionString;
+        bool Opens;
+    };
+    const TCase cases[] = {
+        {db.ConnectionString(), true},
+        {"provider = sqlite ; data source = " + db.FileName() + ";", true},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db.ProgramDir.FilePath("x.mdb") + ";", false},
+        {"Provider=SQLite;Data Source=" + db.ProgramDir.FilePath("missing.db"), false},
+        {"Provider=SQLite", false},
+        {"", false},
+    };
+    for (const TCase &c : cases) {
+        TDAConnection connection;
+        connection.SetConnectionString(c.ConnectionString);
+        EXPECT_EQ(connection.Open(), c.Opens) << c.ConnectionString.toStdString();
+        EXPECT_EQ(connection.Connected(), c.Opens);
+    }
+    EXPECT_FALSE(QFile::exists(db.ProgramDir.FilePath("missing.db")));
+}
+
+TEST(DAConnectionTest, PropertiesAndSchemaRowsets)
+{
+    TTempDatabase db;
+    db.Exec({"CREATE TABLE Spiele (ID INTEGER)", "CREATE VIEW Sicht AS SELECT * FROM Spiele"});
+    TDAConnection &connection = db.Connection();
+    EXPECT_EQ(connection.Property("DBMS Name"), "SQLite");
+    EXPECT_EQ(connection.Property("Provider Name"), "SQLite");
+    EXPECT_EQ(connection.Property("Data Source Name"), db.FileName());
+    EXPECT_FALSE(connection.Property("Driver Name").has_value());
+
+    QStringList tables;
+    for (const TDATableRow &row : connection.SchemaTables())
+        tables.append(row.TABLE_NAME + ":" + row.TABLE_TYPE);
+    EXPECT_THAT(tables, ElementsAre("Sicht:VIEW", "Spiele:TABLE"));
+
+    QStringList types;
+    for (const TDAProviderTypeRow &row : connection.SchemaProviderTypes())
+        types.append(row.TYPE_NAME);
+    EXPECT_THAT(types, ::testing::IsSupersetOf({"VARCHAR", "INTEGER", "SMALLINT", "BOOLEAN", "DOUBLE", "NUMERIC",
+                                                 "DATE", "DATETIME", "TIME", "TEXT"}));
+}
+
+TEST(DAConnectionTest, FailingStatementThrowsWithEngineText)
+{
+    TTempDatabase db;
+    try {
+        db.Connection().Execute("SELECT * FROM Nirgendwo");
+        FAIL() << "no exception";
+    } catch (const EDatabaseError &e) {
+        EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr("Nirgendwo"));
+    }
+}
+
+TEST(DAConnectionTest, TransactionRollsBackWhenLeftWithoutCommit)
+{
+    TTempDatabase db;
+    db.Exec({"CREATE TABLE T (N INTEGER)"});
+    {
+        TDATransaction transaction(db.Connection());
+        db.Connection().Execute("INSERT INTO T VALUES (1)");
+    }
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+    {
+        TDATransaction outer(db.Connection());
+        {
+            TDATransaction inner(db.Connection());
+            db.Connection().Execute("INSERT INTO T VALUES (2)");
+            inner.Commit();
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM T").toInt(), 1);
+    EXPECT_EQ(db.Connection().TransactionLevel(), 0);
+}
+
+TEST(DAParamsTest, NamesOutsideQuotesInOrderOfFirstUse)
+{
+    EXPECT_THAT(ParseParamNames("SELECT * FROM T WHERE ID=:ID AND A=':X' AND B=\"::Y\" AND C=:Master_1 OR D=:id"),
+                ElementsAre("ID", "Master_1"));
+    EXPECT_THAT(ParseParamNames("SELECT CAST(x AS TEXT)::int, [a:b] FROM T"), ElementsAre());
+}
+
+TEST_F(DataAccessTest, TextComparesWithoutRegardToCaseForUmlauts)
+{
+    EXPECT_EQ(Db.Scalar("SELECT COUNT(*) FROM Teams WHERE Name = 'KÖLN'").toInt(), 1);
+    EXPECT_EQ(Db.Scalar("SELECT COUNT(*) FROM Teams WHERE Name LIKE 'kö%'").toInt(), 1);
+    EXPECT_EQ(Db.Scalar("SELECT COUNT(*) FROM Teams WHERE Name LIKE '_AYERN'").toInt(), 1);
+    EXPECT_EQ(Db.Scalar("SELECT COUNT(*) FROM Teams WHERE Name LIKE '%a%e%'").toInt(), 2);
+    EXPECT_EQ(Db.Scalar("SELECT 'a%b' LIKE 'A!%%' ESCAPE '!'").toInt(), 1);
+    EXPECT_EQ(Db.Scalar("SELECT 'ab' LIKE 'A!%%' ESCAPE '!'").toInt(), 0);
+    EXPECT_EQ(Db.Scalar("SELECT Name FROM Teams ORDER BY Name DESC LIMIT 1").toString(), "Schalke");
+}
+
+TEST_F(DataAccessTest, CursorWalksTheRowsReadOnce)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    ASSERT_EQ(query->RecordCount(), 3);
+    EXPECT_TRUE(query->Bof());
+    QStringList names;
+    for (query->First(); !query->Eof(); query->Next())
+        names.append(query->FieldByName("Name")->AsString());
+    EXPECT_THAT(names, ElementsAre("Bayern", "Köln", "Schalke"));
+    query->Last();
+    EXPECT_TRUE(query->Eof());
+    EXPECT_EQ(query->FieldByName("Name")->AsString(), "Schalke");
+    query->Prior();
+    EXPECT_EQ(query->FieldByName("Name")->AsString(), "Köln");
+    EXPECT_TRUE(query->Locate("name", "KÖLN", true));
+    EXPECT_EQ(query->RecNo(), 1);
+    EXPECT_FALSE(query->Locate("Name", "KÖLN"));
+    EXPECT_TRUE(query->Locate("ID", 3));
+    EXPECT_EQ(query->RecNo(), 2);
+
+    query->Close();
+    query->SetMaxRecords(2);
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 2);
+}
+
+TEST_F(DataAccessTest, NamedParameterSelectsRecord)
+{
+    auto query = TeamsQuery("SELECT * FROM Teams WHERE ID=:ID");
+    query->ParamByName("id").Value = 2;
+    query->Open();
+    ASSERT_EQ(query->RecordCount(), 1);
+    EXPECT_EQ(query->FieldByName("Name")->AsString(), "Köln");
+    EXPECT_THROW(query->ParamByName("Nix"), EProgrammingError);
+}
+
+TEST_F(DataAccessTest, PersistentFieldsConvertStoredValues)
+{
+    auto query = TeamsQuery();
+    query->AddField(CreateDefaultField(TDAFieldType::ftAutoInc))->SetFieldName("ID");
+    query->AddField(CreateDefaultField(TDAFieldType::ftString))->SetFieldName("Name");
+    query->AddField(CreateDefaultField(TDAFieldType::ftDate))->SetFieldName("Gegruendet");
+    query->AddField(CreateDefaultField(TDAFieldType::ftBoolean))->SetFieldName("Aktiv");
+    query->AddField(CreateDefaultField(TDAFieldType::ftFloat))->SetFieldName("Wert");
+    query->Open();
+    EXPECT_EQ(query->FieldCount(), 5);
+    EXPECT_EQ(query->FieldByName("Gegruendet")->Value(), QVariant(QDate(1900, 2, 27)));
+    EXPECT_EQ(query->FieldByName("Aktiv")->Value(), QVariant(true));
+    EXPECT_EQ(query->FieldByName("Wert")->AsFloat(), 1.5);
+    EXPECT_EQ(query->FieldByName("Wert")->Value().typeId(), QMetaType::Double);
+
+    query->Edit();
+    query->FieldByName("Gegruendet")->SetValue(QDateTime(QDate(2001, 5, 6), QTime(13, 14, 15)));
+    query->FieldByName("Aktiv")->SetValue(false);
+    query->Post();
+    EXPECT_EQ(Db.Scalar("SELECT Gegruendet FROM Teams WHERE ID=1").toString(), "2001-05-06");
+    EXPECT_EQ(Db.Scalar("SELECT typeof(Aktiv) || Aktiv FROM Teams WHERE ID=1").toString(), "integer0");
+
+    query->Close();
+    EXPECT_EQ(query->FieldCount(), 5) << "fields added before opening stay";
+}
+
+TEST_F(DataAccessTest, DefaultFieldsLiveWhileOpen)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    EXPECT_EQ(query->FieldCount(), 5);
+    query->Close();
+    EXPECT_EQ(query->FieldCount(), 0);
+}
+
+TEST_F(DataAccessTest, AppendedRowGetsItsKeyBack)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    query->Append();
+    query->FieldByName("Name")->SetValue("Freiburg");
+    query->Post();
+    EXPECT_EQ(query->FieldByName("ID")->AsInteger(), 4);
+    EXPECT_EQ(query->RecordCount(), 4);
+    EXPECT_EQ(query->RecNo(), 3);
+    EXPECT_EQ(Db.Scalar("SELECT Name FROM Teams WHERE ID=4").toString(), "Freiburg");
+}
+
+TEST_F(DataAccessTest, EditWritesOnlyTheRecordByItsKey)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    query->Next();
+    query->Edit();
+    query->FieldByName("Name")->SetValue("1. FC Köln");
+    query->Post();
+    EXPECT_EQ(Db.Scalar("SELECT group_concat(Name, '|') FROM Teams").toString(), "Bayern|1. FC Köln|Schalke");
+}
+
+TEST_F(DataAccessTest, DeleteAndCancel)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    query->Next();
+    query->Delete();
+    EXPECT_EQ(query->RecordCount(), 2);
+    EXPECT_EQ(query->FieldByName("Name")->AsString(), "Schalke");
+    query->Delete();
+    EXPECT_EQ(query->FieldByName("Name")->AsString(), "Bayern") << "the last row gone, the cursor steps back";
+
+    query->Edit();
+    query->FieldByName("Name")->SetValue("Anders");
+    query->Cancel();
+    query->Append();
+    query->FieldByName("Name")->SetValue("Neu");
+    query->Cancel();
+    EXPECT_EQ(query->FieldByName("Name")->AsString(), "Bayern");
+    EXPECT_EQ(Db.Scalar("SELECT group_concat(Name, '|') FROM Teams").toString(), "Bayern");
+}
+
+TEST_F(DataAccessTest, EventsFireInOrder)
+{
+    auto query = TeamsQuery();
+    QStringList events;
+    auto record = [&events](const char *name) { return [&events, name](TDAQuery &) { events.append(name); }; };
+    query->BeforeEdit = record("BeforeEdit");
+    query->AfterEdit = record("AfterEdit");
+    query->BeforeInsert = record("BeforeInsert");
+    query->OnNewRecord = record("OnNewRecord");
+    query->AfterInsert = record("AfterInsert");
+    query->BeforePost = record("BeforePost");
+    query->AfterPost = record("AfterPost");
+    query->BeforeCancel = record("BeforeCancel");
+    query->AfterCancel = record("AfterCancel");
+    query->BeforeDelete = record("BeforeDelete");
+    query->AfterDelete = record("AfterDelete");
+    query->OnDataChange = [&events](TDAQuery &, TDAField *field) {
+        events.append(field ? "DataChange:" + field->FieldName() : QString("DataChange"));
+    };
+    query->Open();
+    events.clear();
+
+    query->Edit();
+    query->FieldByName("Name")->SetValue("X");
+    query->Post();
+    query->Insert();
+    query->Cancel();
+    query->Delete();
+    EXPECT_THAT(events, ElementsAre("BeforeEdit", "AfterEdit", "DataChange:Name", "BeforePost", "DataChange",
+                                    "AfterPost", "BeforeInsert", "OnNewRecord", "DataChange", "AfterInsert",
+                                    "BeforeCancel", "DataChange", "AfterCancel", "BeforeDelete", "DataChange",
+                                    "AfterDelete"));
+}
+
+TEST_F(DataAccessTest, VetoInBeforePostKeepsEditing)
+{
+    auto query = TeamsQuery();
+    query->BeforePost = [](TDAQuery &) { throw ESilentAbort(); };
+    query->Open();
+    query->Edit();
+    query->FieldByName("Name")->SetValue("X");
+    EXPECT_THROW(query->Post(), ESilentAbort);
+    EXPECT_EQ(query->State(), TDADatasetState::dsEdit);
+    EXPECT_EQ(Db.Scalar("SELECT Name FROM Teams WHERE ID=1").toString(), "Bayern");
+}
+
+TEST_F(DataAccessTest, RequiredAndReadOnlyFieldsAreChecked)
+{
+    auto query = TeamsQuery();
+    query->AddField(CreateDefaultField(TDAFieldType::ftAutoInc))->SetFieldName("ID");
+    TDAField *name = query->AddField(CreateDefaultField(TDAFieldType::ftString));
+    name->SetFieldName("Name");
+    name->SetDisplayLabel("Teamname");
+    name->SetRequired(true);
+    TDAField *value = query->AddField(CreateDefaultField(TDAFieldType::ftFloat));
+    value->SetFieldName("Wert");
+    value->SetReadOnly(true);
+    query->Open();
+    query->Append();
+    try {
+        query->Post();
+        FAIL() << "no exception";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Feld 'Teamname' muss einen Wert haben");
+    }
+    EXPECT_THROW(value->SetValue(3.0), EDatabaseError);
+    query->Cancel();
+    EXPECT_THROW(name->SetValue("nicht im Editiermodus"), EDatabaseError);
+    EXPECT_EQ(Db.Scalar("SELECT COUNT(*) FROM Teams").toInt(), 3);
+}
+
+TEST_F(DataAccessTest, CalculatedFieldsFollowTheRecord)
+{
+    auto query = TeamsQuery();
+    query->AddField(CreateDefaultField(TDAFieldType::ftAutoInc))->SetFieldName("ID");
+    query->AddField(CreateDefaultField(TDAFieldType::ftString))->SetFieldName("Name");
+    TDAField *upper = query->AddField(CreateDefaultField(TDAFieldType::ftString));
+    upper->SetFieldName("Gross");
+    upper->SetCalculated(true);
+    query->OnCalcFields = [](TDAQuery &q) {
+        q.FieldByName("Gross")->SetValue(q.FieldByName("Name")->AsString().toUpper());
+    };
+    query->Open();
+    EXPECT_EQ(upper->AsString(), "BAYERN");
+    query->Next();
+    EXPECT_EQ(upper->AsString(), "KÖLN");
+    query->Append();
+    query->FieldByName("Name")->SetValue("neu");
+    EXPECT_EQ(upper->AsString(), "NEU");
+    query->Post();
+    EXPECT_EQ(upper->AsString(), "NEU");
+}
+
+TEST_F(DataAccessTest, DetailFollowsItsMaster)
+{
+    Db.Exec({"CREATE TABLE Spieler (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDTeam INTEGER, Name VARCHAR(50))",
+             "INSERT INTO Spieler (IDTeam, Name) VALUES (1, 'Müller'), (1, 'Neuer'), (2, 'Hector')"});
+    auto teams = TeamsQuery();
+    auto players = TeamsQuery("SELECT * FROM Spieler WHERE IDTeam=:ID ORDER BY ID");
+    players->SetMasterSource(teams.get());
+    teams->Open();
+    players->Open();
+    EXPECT_EQ(players->RecordCount(), 2);
+    teams->Next();
+    EXPECT_EQ(players->RecordCount(), 1);
+    EXPECT_EQ(players->FieldByName("Name")->AsString(), "Hector");
+    teams->Next();
+    EXPECT_TRUE(players->IsEmpty());
+    teams->First();
+    teams->Append();
+    EXPECT_TRUE(players->IsEmpty()) << "a new master has no details yet";
+    teams->Cancel();
+    EXPECT_EQ(players->RecordCount(), 2);
+    teams.reset();
+    EXPECT_EQ(players->MasterSource(), nullptr);
+}
+
+TEST_F(DataAccessTest, ErrorsOfTheEngineReachTheCaller)
+{
+    auto query = TeamsQuery("SELECT * FROM Nirgendwo");
+    EXPECT_THROW(query->Open(), EDatabaseError);
+    EXPECT_FALSE(query->Active());
+    auto unknownColumn = TeamsQuery();
+    unknownColumn->AddField(CreateDefaultField(TDAFieldType::ftString))->SetFieldName("Fehlt");
+    EXPECT_THROW(unknownColumn->Open(), EDatabaseError);
+    EXPECT_FALSE(unknownColumn->Active());
+}
+
+TEST_F(DataAccessTest, RecordDeletedMeanwhileIsNotReportedAsSaved)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    Db.Exec({"DELETE FROM Teams WHERE ID=1"});
+    query->Edit();
+    query->FieldByName("Name")->SetValue("Weg");
+    EXPECT_THROW(query->Post(), EDatabaseError);
+    EXPECT_EQ(query->State(), TDADatasetState::dsEdit);
+}
+
+TEST_F(DataAccessTest, InsertPlacesTheRecordBeforeTheCurrentOne)
+{
+    auto query = TeamsQuery("SELECT * FROM Teams WHERE ID > 1 ORDER BY ID");
+    query->Open();
+    query->Last();
+    query->Insert();
+    query->FieldByName("Name")->SetValue("Dazwischen");
+    query->Post();
+    QStringList names;
+    for (query->First(); !query->Eof(); query->Next())
+        names.append(query->FieldByName("Name")->AsString());
+    EXPECT_THAT(names, ElementsAre("Köln", "Dazwischen", "Schalke"));
+
+    auto empty = TeamsQuery("SELECT * FROM Teams WHERE ID < 0");
+    empty->Open();
+    empty->Edit();
+    EXPECT_EQ(empty->State(), TDADatasetState::dsInsert) << "editing an empty dataset inserts";
+    empty->Delete();
+    EXPECT_EQ(empty->State(), TDADatasetState::dsBrowse) << "deleting a new record cancels it";
+    EXPECT_THROW(empty->Delete(), EDatabaseError);
+}
+
+TEST_F(DataAccessTest, UnchangedRecordIsCancelledWhenTheCursorMoves)
+{
+    auto query = TeamsQuery();
+    query->Open();
+    query->Append();
+    query->Next();
+    EXPECT_EQ(query->State(), TDADatasetState::dsBrowse);
+    EXPECT_EQ(query->RecordCount(), 3);
+    EXPECT_EQ(query->RecNo(), 1);
+    query->Edit();
+    query->FieldByName("Name")->SetValue("FC Bayern");
+    query->Next();
+    EXPECT_EQ(Db.Scalar("SELECT Name FROM Teams WHERE ID=2").toString(), "FC Bayern") << "a changed one is posted";
+}
+
+} // namespace
