@@ -706,9 +706,13 @@ void TRWDatasource::OpenLinkTables()
 
 void TRWDatasource::DeleteLinkedRecords(int pLinkTableIdent, bool pShowProgress, bool pInternalEdit)
 {
+    // Going on without the linked records would leave them behind without their owner.
     const std::unique_ptr<TRWDatasource> detail(InitLink(this, QString(), pLinkTableIdent, true));
-    if (!detail || !detail->Execute(true))
-        return;
+    if (!detail)
+        throw ESilentAbort(); // the missing link has been reported
+    if (!detail->Execute(true))
+        throw EDatabaseError(QStringLiteral("Die verknüpften Datensätze der Tabelle \"%1\" können nicht gelesen werden")
+                                 .arg(detail->TableName()));
     std::unique_ptr<TRWDialogProgress> progress;
     if (pShowProgress && detail->RecordCount() > 0) {
         progress = std::make_unique<TRWDialogProgress>();
@@ -892,16 +896,13 @@ int TRWDatasourceHi::LinkedRecordCount(int pLinkTableIdent, const QString &pLink
     builder.AddTable(pLinkTableIdent);
     builder.AddAggregat(QStringLiteral("XCOUNT"), sqlCount, QString(), countField);
     builder.AddClause(builder.SQLField(linked->TableName, column) + QStringLiteral("=:IDENT"));
-    try {
-        TDAQuery query;
-        query.SetConnection(FDataset->Connection());
-        builder.DefineQuery(&query);
-        query.ParamByName(QStringLiteral("IDENT")).Value = GetValue(link->FieldName(1));
-        query.Open();
-        return query.FieldByName(QStringLiteral("XCOUNT"))->AsInteger();
-    } catch (const EDatabaseError &) {
-        return 0;
-    }
+    // An unreadable count passes on: taken as 0 it would let a record in use be deleted.
+    TDAQuery query;
+    query.SetConnection(FDataset->Connection());
+    builder.DefineQuery(&query);
+    query.ParamByName(QStringLiteral("IDENT")).Value = GetValue(link->FieldName(1));
+    query.Open();
+    return query.FieldByName(QStringLiteral("XCOUNT"))->AsInteger();
 }
 
 QVariant TRWDatasourceHi::RecordCopy(const std::function<bool(TRWDatasource &)> &pCopyRecordFunc, bool pMakeCurrent)

@@ -6,7 +6,8 @@
 // columns, initialises new records and follows the registered links.
 //
 // Exceptions: programming errors (EProgrammingError), engine errors on writing
-// (EDatabaseError from Post, RecSave, Delete and the dataset's own calls) and
+// (EDatabaseError from Post, RecSave, Delete, the dataset's own calls and the
+// linked-record operations) and
 // vetoes (ESilentAbort from Edit and Delete, also from the query's Edit and
 // Delete and from DeleteLinkedRecords) pass on to the command that started the
 // work (RunCommand). Reads, finds, Execute and SetValue never throw for engine
@@ -151,7 +152,8 @@ public:
                             bool pForceNewInstance = false, bool pReadOnly = false);
     // Reopens every detail wrapper; an error is shown and passed on.
     void OpenLinkTables();
-    // Deletes the records of the linked table that belong to the current record.
+    // Deletes the records of the linked table that belong to the current record;
+    // throws EDatabaseError when they cannot be read.
     void DeleteLinkedRecords(int pLinkTableIdent, bool pShowProgress = true, bool pInternalEdit = false);
 
     void FieldChanged(TDAField *Sender) override;
@@ -225,7 +227,8 @@ public:
     // contains "%"); moves to the first of them. 0 on any failure.
     int FindRec(const QString &pFieldName, const QVariant &pValue, bool pCursorChange = true,
                 const QString &pExtraFilter = QString());
-    // Records of the linked table that belong to the current record.
+    // Records of the linked table that belong to the current record; 0 without a
+    // registered link. Throws EDatabaseError when the count cannot be read.
     int LinkedRecordCount(int pLinkTableIdent, const QString &pLinkField = QString());
     // Appends a copy of the current record (all but the ident); pCopyRecordFunc may
     // change it and accepts (true) or vetoes it. The copy's ident, null on a veto.

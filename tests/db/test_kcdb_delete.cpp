@@ -190,3 +190,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, KCDBTeamDeleteTest,
                          [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// When the tags cannot be read, nothing may be deleted on the guess that there are none.
+TEST_F(KCDBDeleteTest, UnreadableLinkedRecordsStopTheDelete)
+{
+    FFile->Exec({"ALTER TABLE Tags RENAME TO TagsAlt"});
+
+    EXPECT_FALSE(DeleteRecord(tidTeams, 4));
+    EXPECT_FALSE(DeleteRecord(tidMatches, 1));
+
+    EXPECT_EQ(FFile->Scalar("SELECT COUNT(*) FROM Teams WHERE ID = 4").toInt(), 1);
+    EXPECT_EQ(FFile->Scalar("SELECT COUNT(*) FROM Spiele WHERE ID = 1").toInt(), 1);
+    EXPECT_EQ(FFile->Scalar("SELECT COUNT(*) FROM TreeNodes WHERE IDMatch = 1").toInt(), 2);
+    ASSERT_EQ(FMessages.Requests.size(), 2) << "each refusal is told once";
+    for (const TMessageRequest &request : FMessages.Requests)
+        EXPECT_EQ(request.Kind, TMessageKind::Error);
+}
+
+} // namespace
