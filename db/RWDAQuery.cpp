@@ -115,6 +115,12 @@ TDAParam &TDAQuery::ParamByName(const QString &name)
 
 TDAField *TDAQuery::FindField(const QString &name) const
 {
+    // Callers nearly always spell the name as defined; the exact pass spares them
+    // the case folding on every read and write.
+    for (const auto &field : FFields) {
+        if (field->FieldName() == name)
+            return field.get();
+    }
     for (const auto &field : FFields) {
         if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return field.get();
@@ -624,7 +630,10 @@ void TDAQuery::RecordChanged()
 
 void TDAQuery::CalculateFields()
 {
-    FCalcValues.assign(FFields.size(), QVariant());
+    for (size_t i = 0; i < FCalcValues.size() && i < FColumnOfField.size(); ++i) {
+        if (FColumnOfField[i] < 0)
+            FCalcValues[i].clear();
+    }
     if (!OnCalcFields || FState == TDADatasetState::dsCalcFields)
         return;
     if (FState == TDADatasetState::dsBrowse && FRecNo < 0)
