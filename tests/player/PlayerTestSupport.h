@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 // A five-second test video (320 x 240, 25 frames a second, with sound) made once per
 // test program with ffmpeg; empty when ffmpeg is missing or failed.
 QString TestVideoPath();
@@ -16,6 +18,22 @@ inline constexpr int TestVideoHeight = 240;
 
 // Gives libvlc a sound output that works without a sound card.
 void UseSilentAudio();
+
+// A test that plays the test video; skipped when ffmpeg could not make it.
+// Fixtures call this SetUp first and return when IsSkipped().
+class VideoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Video = TestVideoPath();
+        if (Video.isEmpty())
+            GTEST_SKIP() << "ffmpeg is missing or could not make the test video";
+        UseSilentAudio();
+    }
+
+    QString Video;
+};
 
 // Runs the event loop until the condition holds; false after the timeout.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 8000);

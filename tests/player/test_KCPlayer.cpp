@@ -17,15 +17,14 @@
 
 namespace {
 
-class FrameMediaplayer : public ::testing::Test
+class FrameMediaplayer : public VideoTest
 {
 protected:
     void SetUp() override
     {
-        Video = TestVideoPath();
-        if (Video.isEmpty())
-            GTEST_SKIP() << "ffmpeg is missing or could not make the test video";
-        UseSilentAudio();
+        VideoTest::SetUp();
+        if (IsSkipped())
+            return;
         Frame = std::make_unique<TFrameMediaplayer>();
         Frame->show();
         ASSERT_NE(Frame->Player(), nullptr);
@@ -57,7 +56,6 @@ protected:
     TTempProgramDir ProgramDir;
     TKCSettings Settings;
     TMessageRecorder Messages;
-    QString Video;
     std::unique_ptr<TFrameMediaplayer> Frame;
 };
 

@@ -13,15 +13,14 @@
 
 namespace {
 
-class MediaplayerPanel : public ::testing::Test
+class MediaplayerPanel : public VideoTest
 {
 protected:
     void SetUp() override
     {
-        Video = TestVideoPath();
-        if (Video.isEmpty())
-            GTEST_SKIP() << "ffmpeg is missing or could not make the test video";
-        UseSilentAudio();
+        VideoTest::SetUp();
+        if (IsSkipped())
+            return;
         Panel.resize(400, 330);
         Panel.SetShowControlPanel(true);
         Panel.OnPlayStateChange = [this](QObject *, TRWPlayState mode) { States.append(mode); };
@@ -41,7 +40,6 @@ protected:
     }
 
     TMessageRecorder Messages;
-    QString Video;
     TRWMediaplayerPanel Panel;
     QList<TRWPlayState> States;
     int StatusTicks = 0;

@@ -28,15 +28,14 @@ int EngineMute(const TRWVLCPlayer &player)
     return VLCFunction<TGetMute>("libvlc_audio_get_mute")(player.Handle());
 }
 
-class VLCPlayer : public ::testing::Test
+class VLCPlayer : public VideoTest
 {
 protected:
     void SetUp() override
     {
-        Video = TestVideoPath();
-        if (Video.isEmpty())
-            GTEST_SKIP() << "ffmpeg is missing or could not make the test video";
-        UseSilentAudio();
+        VideoTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(LoadVLCLibrary()) << VLCLastError().toStdString();
         Display = std::make_unique<QWidget>();
         Display->resize(TestVideoWidth, TestVideoHeight);
@@ -60,7 +59,6 @@ protected:
     }
 
     TMessageRecorder Messages;
-    QString Video;
     std::unique_ptr<QWidget> Display;
     std::unique_ptr<TPlayerEventLog> Log;
     std::unique_ptr<TRWVLCPlayer> Player;
