@@ -1,6 +1,6 @@
 // The costs of a match's tags against the bare engine: storing and loading 10,000
-// tags through the tag list against a bare transactional INSERT and SELECT on the
-// same file (target: within 2x), and parsing a 100,000-line tag file against
+// tags through the tag list against a bare transactional INSERT of the same rows and
+// a bare SELECT on the same file (target: within 2x), and parsing a 100,000-line tag file against
 // merely reading its lines (target: within 3x).
 #include "KCClasses.h"
 #include "KCDB.h"
@@ -9,6 +9,7 @@
 #include "RWProgram.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -92,14 +93,19 @@ qsizetype SaveThroughList(const QVariant &pIDMatch)
     return tags.Save(pIDMatch) ? tags.Count() : -1;
 }
 
+// The same rows as the tag list stores, the creation stamp of the audit columns included.
 qsizetype SaveBare(QSqlDatabase &pDatabase, int pIDMatch)
 {
     QSqlQuery(pDatabase).exec("DELETE FROM Tags");
     pDatabase.transaction();
     QSqlQuery insert(pDatabase);
-    insert.prepare("INSERT INTO Tags (IDMatch, Position, Kickclock, Periodtime, Period, Situation, Kommentar, "
-                   "IDTeam, IDParentNode) VALUES (?, ?, -1, -1, NULL, ?, ?, ?, NULL)");
+    insert.prepare("INSERT INTO Tags (ENTRYDATE, ENTRYUSER, IDMatch, Position, Kickclock, Periodtime, Period, "
+                   "Situation, Kommentar, IDTeam, IDParentNode) VALUES (?, ?, ?, ?, -1, -1, NULL, ?, ?, ?, NULL)");
+    const QString user = qEnvironmentVariable("USER");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (int i = 0; i < StoredTagCount; ++i) {
+        insert.addBindValue(stamp);
+        insert.addBindValue(user);
         insert.addBindValue(pIDMatch);
         insert.addBindValue(1000 + i * 500);
         insert.addBindValue(QStringLiteral("Angriff %1").arg(i % 40));

@@ -115,14 +115,12 @@ TDAParam &TDAQuery::ParamByName(const QString &name)
 
 TDAField *TDAQuery::FindField(const QString &name) const
 {
-    // Callers nearly always spell the name as defined; the exact pass spares them
-    // the case folding on every read and write.
     for (const auto &field : FFields) {
-        if (field->FieldName() == name)
-            return field.get();
-    }
-    for (const auto &field : FFields) {
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        // Names equal without regard to case have the same length: most fields are
+        // passed over without the case folding, on every read and write.
+        const QString &fieldName = field->FFieldName;
+        if (fieldName.size() == name.size()
+            && (fieldName == name || fieldName.compare(name, Qt::CaseInsensitive) == 0))
             return field.get();
     }
     return nullptr;
@@ -524,11 +522,11 @@ void TDAQuery::Post()
     CheckRequiredFields();
     if (FState == TDADatasetState::dsInsert) {
         WriteInsert();
-        FRows.insert(FRows.begin() + FInsertPosition, FBuffer);
+        FRows.insert(FRows.begin() + FInsertPosition, std::move(FBuffer));
         FRecNo = int(FInsertPosition);
     } else {
         WriteUpdate();
-        FRows[size_t(FRecNo)] = FBuffer;
+        FRows[size_t(FRecNo)] = std::move(FBuffer);
     }
     FState = TDADatasetState::dsBrowse;
     FBuffer.clear();

@@ -9,6 +9,28 @@ namespace {
     throw EDatabaseError(StatementErrorText(query.lastError(), sql));
 }
 
+// True when binding the value would bind exactly what is bound already; only
+// numbers and texts are trusted to compare that strictly.
+bool SameBinding(const QVariant &bound, const QVariant &value)
+{
+    if (bound.typeId() != value.typeId())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return bound == value;
+    case QMetaType::QString: {
+        const QString &boundText = *static_cast<const QString *>(bound.constData());
+        const QString &text = *static_cast<const QString *>(value.constData());
+        return boundText.isNull() == text.isNull() && boundText == text;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void PrepareOrThrow(QSqlQuery &query, const QString &sql)
@@ -31,8 +53,13 @@ TDARowWriter::TDARowWriter(TDAConnection &connection, const QString &tableName)
 QSqlQuery &TDARowWriter::Run(const QString &sql, const QList<TColumnValue> &values)
 {
     QSqlQuery &query = FConnection.PreparedStatement(sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, FConnection.StoredValue(values[i].Type, values[i].Value));
+    // The kept statement still holds the values of its last run, and rows written
+    // one after another repeat many of them; binding is costly in Qt SQL.
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant value = FConnection.StoredValue(values[i].Type, values[i].Value);
+        if (!SameBinding(query.boundValue(i), value))
+            query.bindValue(i, value);
+    }
     ExecOrThrow(query);
     return query;
 }
@@ -44,15 +71,11 @@ QString TDARowWriter::Assignment(const TColumnValue &column) const
 
 QVariant TDARowWriter::Insert(const QList<TColumnValue> &values)
 {
-    QStringList names;
+    QStringList columnNames;
+    columnNames.reserve(values.size());
     for (const TColumnValue &column : values)
-        names.append(FConnection.QuoteIdentifier(column.Name));
-    const QString sql = values.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(FTableName)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(FTableName, names.join(QStringLiteral(", ")),
-                                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    QSqlQuery &query = Run(sql, values);
+        columnNames.append(column.Name);
+    QSqlQuery &query = Run(FConnection.InsertStatement(FTableName, columnNames), values);
     const QVariant newKey = query.lastInsertId();
     query.finish();
     return newKey;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Kept per connection, of each kind: more than a program uses at once.
+constexpr int MaxKeptStatements = 64;
+
 QList<TDAProviderFactory> &ProviderFactories()
 {
     static QList<TDAProviderFactory> factories{&CreateSQLiteProvider};
@@ -78,6 +81,7 @@ bool TDAConnection::Open(const QString &userName, const QString &password)
 void TDAConnection::Close()
 {
     FStatements.clear(); // before the engine's connection goes
+    FInsertStatements.clear();
     if (FProvider)
         FProvider->Close();
     FProvider.reset();
@@ -104,6 +108,7 @@ void TDAConnection::CheckConnected() const
 void TDAConnection::Execute(const QString &statement)
 {
     FStatements.clear(); // a schema change must not meet statements prepared before it
+    FInsertStatements.clear();
     QSqlQuery query(Database());
     if (!query.exec(statement))
         throw EDatabaseError(EngineErrorText(query.lastError()));
@@ -111,7 +116,6 @@ void TDAConnection::Execute(const QString &statement)
 
 QSqlQuery &TDAConnection::PreparedStatement(const QString &sql)
 {
-    constexpr int MaxKeptStatements = 64;
     auto found = FStatements.find(sql);
     if (found != FStatements.end())
         return *found;
@@ -121,6 +125,26 @@ QSqlQuery &TDAConnection::PreparedStatement(const QString &sql)
     if (FStatements.size() >= MaxKeptStatements)
         FStatements.clear();
     return *FStatements.insert(sql, query);
+}
+
+QString TDAConnection::InsertStatement(const QString &tableName, const QStringList &columnNames)
+{
+    for (const TInsertStatement &kept : std::as_const(FInsertStatements)) {
+        if (kept.TableName == tableName && kept.ColumnNames == columnNames)
+            return kept.SQL;
+    }
+    QStringList quoted;
+    for (const QString &name : columnNames)
+        quoted.append(QuoteIdentifier(name));
+    const QString sql = columnNames.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableName)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(tableName, quoted.join(QStringLiteral(", ")),
+                                       QStringList(quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (FInsertStatements.size() >= MaxKeptStatements)
+        FInsertStatements.clear();
+    FInsertStatements.append({tableName, columnNames, sql});
+    return sql;
 }
 
 std::optional<QString> TDAConnection::Property(const QString &name) const

@@ -134,6 +134,9 @@ public:
     // rows written one by one are not parsed again each time. Throws
     // EDatabaseError with the engine's message and the statement.
     QSqlQuery &PreparedStatement(const QString &sql);
+    // The INSERT of the columns into the table, built once and kept with the
+    // prepared statements: rows written one by one need the same text each time.
+    QString InsertStatement(const QString &tableName, const QStringList &columnNames);
 
     std::optional<QString> Property(const QString &name) const;
     QList<TDATableRow> SchemaTables() const;
@@ -153,6 +156,13 @@ private:
     QString FConnectionString;
     std::unique_ptr<IDAProvider> FProvider;
     QHash<QString, QSqlQuery> FStatements;
+    struct TInsertStatement
+    {
+        QString TableName;
+        QStringList ColumnNames;
+        QString SQL;
+    };
+    QList<TInsertStatement> FInsertStatements;
     int FTransactionLevel = 0;
 };
 

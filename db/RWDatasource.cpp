@@ -464,8 +464,11 @@ bool TRWDatasource::SetValue(const QString &pFieldName, const QVariant &pValue, 
     if (!field)
         return false;
     const QVariant newValue = clear ? QVariant() : ToFieldValue(field->DataType(), pValue, field->FieldName());
-    if (!clear && field->Value() == newValue && field->Value().isNull() == newValue.isNull())
-        return false;
+    if (!clear) {
+        const QVariant oldValue = field->Value();
+        if (oldValue == newValue && oldValue.isNull() == newValue.isNull())
+            return false;
+    }
     if (!Editing()) {
         if (FReadOnly)
             return false;
@@ -631,12 +634,14 @@ void TRWDatasource::DoBeforePost()
 void TRWDatasource::FillAuditColumns()
 {
     const TRWTableDef *definition = TableDef();
-    if (!definition || !definition->Options.Contains(TblOptPrefixDates) || InternalEdit
-        || !FindField(EntryDateField))
+    if (!definition || !definition->Options.Contains(TblOptPrefixDates) || InternalEdit)
+        return;
+    const TDAField *entryDate = FindField(EntryDateField);
+    if (!entryDate)
         return;
     const QString user = FDatabase && FDatabase->User() ? FDatabase->User()->UserName() : QString();
     const QDateTime now = QDateTime::currentDateTime();
-    if (GetValue(EntryDateField).isNull()) {
+    if (entryDate->IsNull()) {
         SetValue(EntryDateField, now);
         SetValue(EntryUserField, user);
     } else {
