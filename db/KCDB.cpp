@@ -139,9 +139,9 @@ void TTBLMatches::DoBeforeDelete()
     FDeletedVideoFile = videoFile;
 }
 
-void TTBLMatches::DoAfterDelete()
+// Only once the match's rows are gone for good: a rolled-back delete keeps its video.
+void TTBLMatches::DoAfterDeleteCommitted()
 {
-    TKCTableLo::DoAfterDelete();
     DeleteUnusedVideoFile(std::exchange(FDeletedVideoFile, QString()));
 }
 

@@ -108,7 +108,7 @@ public:
 
 protected:
     void DoBeforeDelete() override;
-    void DoAfterDelete() override;
+    void DoAfterDeleteCommitted() override;
 
 private:
     void DeleteUnusedVideoFile(const QString &pVideoFile);

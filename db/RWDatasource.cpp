@@ -552,6 +552,8 @@ void TRWDatasource::Delete()
     TDATransaction transaction(*connection);
     FDataset->Delete();
     transaction.Commit();
+    if (connection->TransactionLevel() == 0)
+        DoAfterDeleteCommitted();
 }
 
 void TRWDatasource::Cancel()

@@ -170,6 +170,9 @@ protected:
     virtual void DoBeforePost();
     virtual void DoBeforeCancel();
     virtual void DoAfterDelete() {}
+    // After Delete's transaction was committed, when no outer transaction remains:
+    // the place for work that cannot be rolled back, such as removing files.
+    virtual void DoAfterDeleteCommitted() {}
     virtual void DoAfterPost() {}
     virtual void DoOnCalcFields() {}
     virtual void DoOnNewRecord();

@@ -49,11 +49,19 @@ QString TRWSQL::SQLField(const QString &pTableName, const QString &pFieldName) c
     return SQLFieldName(pTableName, pFieldName);
 }
 
+QString TRWSQL::TextLiteral(const QString &pValue, QChar pQuote) const
+{
+    if (FDBMS != dbMySQL)
+        return Quoted(pValue, pQuote);
+    QString escaped = pValue;
+    return Quoted(escaped.replace('\\', QStringLiteral("\\\\")), pQuote);
+}
+
 QString TRWSQL::SQLStaticText(const QString &pValue) const
 {
     // SQLite reads double quotes as a column name.
     const bool singleQuotes = FDBMS == dbMSSQL || FDBMS == dbSQLite;
-    return Quoted(pValue, singleQuotes ? QChar('\'') : QChar('"'));
+    return TextLiteral(pValue, singleQuotes ? QChar('\'') : QChar('"'));
 }
 
 QString TRWSQL::SQLEmpty(const QString &pValue) const
@@ -197,8 +205,11 @@ QString TRWSQL::SQLAggregat(TSQLAggregat pAggregat, const QString &pValue) const
 QString TRWSQL::SQLLike(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,
                         bool pPartialSearch) const
 {
-    return SQLField(pTableName, pFieldName) + QStringLiteral(" LIKE ")
-           + Quoted(SQLLikePattern(pValue, pPartialSearch), '\'');
+    QString pattern = SQLLikePattern(pValue, pPartialSearch);
+    // MySQL's LIKE takes a backslash as its escape character: a searched one is escaped.
+    if (FDBMS == dbMySQL)
+        pattern.replace('\\', QStringLiteral("\\\\"));
+    return SQLField(pTableName, pFieldName) + QStringLiteral(" LIKE ") + TextLiteral(pattern, '\'');
 }
 
 QString TRWSQL::ValueToStr(const QVariant &pValue) const

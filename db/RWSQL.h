@@ -56,6 +56,9 @@ public:
     QString ValueToStr(const QVariant &pValue) const;
 
 private:
+    // The value between the quote characters, inner ones doubled; MySQL also reads a
+    // backslash as an escape character, so it is doubled there as well.
+    QString TextLiteral(const QString &pValue, QChar pQuote) const;
     QString DatePart(const char *pJetFunction, const char *pSQLiteFormat, const QString &pFieldName) const;
 
     TDBMS FDBMS = dbUnknown;

@@ -14,6 +14,9 @@ TRWDialogProgress::TRWDialogProgress(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("DlgProgress"));
     setWindowTitle(ApplicationTitle());
+    // The window lets pending events run while the work goes on; input to the other
+    // windows must wait, or a command could start (or the main window close) halfway.
+    setWindowModality(Qt::ApplicationModal);
     FComment->setObjectName(QStringLiteral("lblComment"));
     FProgress->setObjectName(QStringLiteral("pbProgress"));
     FCancel->setObjectName(QStringLiteral("btnCancel"));

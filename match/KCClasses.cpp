@@ -599,8 +599,9 @@ void WriteTag(TRWDatasource &pTags, TVideoTag &pTag, const QVariant &pIDMatch)
 bool TVideoTagList::Load(TMatch *pMatch)
 {
     FMatch = pMatch;
-    if (!pMatch || pMatch->ID().isNull() || !MatchDB)
+    if (!pMatch || pMatch->ID().isNull())
         return false;
+    // Tags of another match must not stay behind when these cannot be read.
     Clear();
     const std::unique_ptr<TRWDatasource> tags = OpenMatchTags(pMatch->ID());
     if (!tags)
@@ -632,6 +633,11 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
 {
     if (!MatchDB || pIDMatch.isNull() || !MatchDB->Connected())
         return false;
+    // Rows appended before a failure are rolled back, and so must be the keys they gave.
+    std::vector<QVariant> keysBefore;
+    keysBefore.reserve(FItems.size());
+    for (const auto &tag : FItems)
+        keysBefore.push_back(tag->ID());
     bool saved = false;
     // One pass over the stored rows: a row whose tag is gone is deleted, a row whose
     // tag is still there is updated; tags without a row are appended afterwards.
@@ -666,5 +672,8 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
         transaction.Commit();
         saved = true;
     });
+    if (!saved)
+        for (size_t i = 0; i < FItems.size(); ++i)
+            FItems[i]->SetID(keysBefore[i]);
     return saved;
 }

@@ -390,6 +390,37 @@ TEST_F(DataAccessTest, RecordDeletedMeanwhileIsNotReportedAsSaved)
     EXPECT_EQ(query->State(), TDADatasetState::dsEdit);
 }
 
+TEST_F(DataAccessTest, ARefusedRowLeavesNoStatementBehindThatLocksTheFile)
+{
+    // Another connection to the same file, as a second program would have.
+    TDAConnection other;
+    other.SetConnectionString(Db.ConnectionString());
+    ASSERT_TRUE(other.Open());
+    auto query = TeamsQuery();
+    query->Open();
+    query->Append();
+    query->FieldByName("Name")->SetValue("Vorher");
+    query->Post(); // the INSERT is prepared and kept from here on
+    other.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Teams WHEN NEW.Name = 'Abgelehnt' "
+                  "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
+    {
+        TDATransaction transaction(Db.Connection());
+        query->Edit();
+        query->FieldByName("Name")->SetValue("Geändert");
+        query->Post();
+        query->Append();
+        query->FieldByName("Name")->SetValue("Angenommen");
+        query->Post();
+        query->Append();
+        query->FieldByName("Name")->SetValue("Abgelehnt");
+        EXPECT_THROW(query->Post(), EDatabaseError);
+        query->Cancel();
+    }
+    EXPECT_EQ(Db.Scalar("SELECT COUNT(*) FROM Teams").toInt(), 4) << "rolled back";
+    EXPECT_NO_THROW(other.Execute("DROP TRIGGER refuse"));
+    EXPECT_NO_THROW(Db.Connection().Execute("CREATE INDEX Teams_Name ON Teams (Name)"));
+}
+
 TEST_F(DataAccessTest, InsertPlacesTheRecordBeforeTheCurrentOne)
 {
     auto query = TeamsQuery("SELECT * FROM Teams WHERE ID > 1 ORDER BY ID");

@@ -1,6 +1,7 @@
 // The progress window, offscreen.
 #include "RWDialogProgress.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@ TEST(DialogProgressTest, ShowsCommentAndSteps)
         EXPECT_EQ(dialog.Pos(), position);
     }
     EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog) << "the other windows take no input meanwhile";
     dialog.SetPos(-5);
     EXPECT_EQ(dialog.Pos(), 1);
     dialog.SetMax(0);

@@ -210,3 +210,23 @@ TEST_F(KCDBDeleteTest, UnreadableLinkedRecordsStopTheDelete)
 }
 
 } // namespace
+
+namespace {
+
+// A delete that an outer transaction can still take back must not have removed the video.
+TEST_F(KCDBDeleteTest, VideoStaysWhileTheDeleteCanStillBeTakenBack)
+{
+    FSettings.SetAutoDeleteVideo(true);
+    const QString video = CreateVideo("eins.mp4");
+    TDAConnection &connection = *MatchDB->DBConnection()->Connection();
+
+    connection.BeginTrans();
+    EXPECT_TRUE(DeleteRecord(tidMatches, 1));
+    EXPECT_TRUE(QFileInfo::exists(video)) << "deleted before the rows were gone for good";
+    connection.RollbackTrans();
+
+    EXPECT_TRUE(QFileInfo::exists(video));
+    EXPECT_EQ(FFile->Scalar("SELECT COUNT(*) FROM Spiele WHERE ID = 1").toInt(), 1);
+}
+
+} // namespace

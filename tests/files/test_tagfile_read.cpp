@@ -156,6 +156,7 @@ TEST_F(TagFileTest, ReadsUtf8ByteOrderMarksAndWindows1252)
         ASSERT_EQ(file.Tags().Count(), 1) << c.Name;
         EXPECT_EQ(file.Tags().Items(0)->Caption(), "Ärger € Ÿ") << c.Name;
         EXPECT_EQ(file.Tags().Items(0)->Comment(), "Flanke") << c.Name;
+        EXPECT_EQ(file.Tags().Items(0)->Time(), 1000) << c.Name << ": no byte-order mark in the first field";
     }
 }
 

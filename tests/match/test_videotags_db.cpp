@@ -122,8 +122,10 @@ TEST_F(StoredTagsTest, FailedSaveStoresNothingAndAnswersFalse)
 {
     Tags.AddPosition(VideoMs(1), "alt", "", QVariant(), QVariant());
     ASSERT_TRUE(Tags.Save(Match.ID()));
+    const QVariant storedKey = Tags.Items(0)->ID();
     Tags.Items(0)->SetSituation("neu");
-    Tags.AddPosition(VideoMs(2), "zweiter", "", QVariant(), QVariant());
+    Tags.AddPosition(VideoMs(2), "erster neuer", "", QVariant(), QVariant());
+    Tags.AddPosition(VideoMs(3), "zweiter", "", QVariant(), QVariant());
     // A trigger makes the engine refuse the second row half-way through the save.
     ASSERT_TRUE(Sql("CREATE TRIGGER refuse BEFORE INSERT ON Tags WHEN NEW.Situation = 'zweiter' "
                     "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
@@ -132,6 +134,12 @@ TEST_F(StoredTagsTest, FailedSaveStoresNothingAndAnswersFalse)
     EXPECT_EQ(Rows("SELECT Situation FROM Tags"), QStringList({"alt"})) << "the update was rolled back too";
     ASSERT_FALSE(FMessages.Requests.isEmpty());
     EXPECT_EQ(FMessages.Requests.last().Kind, TMessageKind::Error);
+    EXPECT_EQ(Tags.Items(0)->ID(), storedKey);
+    EXPECT_TRUE(Tags.Items(1)->ID().isNull()) << "no key of a row that was rolled back";
+
+    ASSERT_TRUE(Sql("DROP TRIGGER refuse"));
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    EXPECT_EQ(Rows("SELECT Situation FROM Tags ORDER BY ID"), QStringList({"neu", "erster neuer", "zweiter"}));
 }
 
 TEST_F(StoredTagsTest, LoadAndSaveNeedAStoredMatch)
@@ -144,6 +152,12 @@ TEST_F(StoredTagsTest, LoadAndSaveNeedAStoredMatch)
 
     ASSERT_TRUE(Tags.Load(&Match));
     EXPECT_EQ(Tags.Count(), 0) << "a match without tags loads an empty list";
+
+    Tags.AddPosition(VideoMs(1), "vom letzten Spiel", "", QVariant(), QVariant());
+    FreeMatchDB();
+    EXPECT_FALSE(Tags.Load(&Match));
+    EXPECT_EQ(Tags.Count(), 0) << "no tags of the previous match stay behind";
+    EXPECT_FALSE(Tags.Save(Match.ID()));
 }
 
 } // namespace
