@@ -17,10 +17,12 @@ QString MakeTestVideo(const QTemporaryDir &folder)
     if (ffmpeg.isEmpty() || !folder.isValid())
         return {};
     const QString path = folder.filePath("match video.mp4");
+    const QString seconds = QString::number(TestVideoLength / 1000);
+    const QString size = QString("%1x%2").arg(TestVideoWidth).arg(TestVideoHeight);
     QProcess process;
     process.start(ffmpeg, {"-loglevel", "error", "-y",
-                           "-f", "lavfi", "-i", "testsrc=duration=5:size=320x240:rate=25",
-                           "-f", "lavfi", "-i", "sine=duration=5",
+                           "-f", "lavfi", "-i", "testsrc=duration=" + seconds + ":size=" + size + ":rate=25",
+                           "-f", "lavfi", "-i", "sine=duration=" + seconds,
                            "-shortest", "-pix_fmt", "yuv420p", path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-// A five-second test video (320 x 240, 25 frames a second, with sound) made once per
+// A ten-second test video (320 x 240, 25 frames a second, with sound) made once per
 // test program with ffmpeg; empty when ffmpeg is missing or failed.
 QString TestVideoPath();
-inline constexpr int TestVideoLength = 5000;
+inline constexpr int TestVideoLength = 10000;
 inline constexpr int TestVideoWidth = 320;
 inline constexpr int TestVideoHeight = 240;
 

@@ -175,7 +175,7 @@ TEST_F(FrameMediaplayer, StepsClampAtTheStartAndTheEnd)
     Action("actMovePrev")->trigger();
     EXPECT_TRUE(WaitUntil([&] { return Player().Position() < 300; })) << Player().Position();
 
-    Player().SetPosition(3000);
+    Player().SetPosition(TestVideoLength - 2000);
     Action("actPlay")->trigger();
     ASSERT_TRUE(WaitForState(psPlaying));
     Action("actMoveForward")->trigger(); // within the last five seconds: to the end
@@ -234,11 +234,11 @@ TEST_F(FrameMediaplayer, WithoutMarkHandlerTheMarkerDoesNothing)
 TEST_F(FrameMediaplayer, BookmarkEndPausesThePlayer)
 {
     StartPlaying();
-    Player().Bookmarks().Add(2000, 1000);
+    Player().Bookmarks().Add(2000, 2000);
     Player().PlayBookmark(0);
     ASSERT_TRUE(WaitForState(psPaused));
-    EXPECT_GT(Player().Position(), 3000);
-    EXPECT_LT(Player().Position(), 4000);
+    EXPECT_GT(Player().Position(), 4000);
+    EXPECT_LT(Player().Position(), 5000);
 }
 
 TEST_F(FrameMediaplayer, PositionAndMatchClockLabels)
@@ -258,7 +258,7 @@ TEST_F(FrameMediaplayer, PositionAndMatchClockLabels)
     Frame->SetPeriods(periods);
     StartPlaying();
     ASSERT_TRUE(WaitUntil([&] { return clock->isVisible(); })) << position->text().toStdString();
-    EXPECT_TRUE(QRegularExpression(R"(^0:00:0\d / 0:00:05$)").match(position->text()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(^0:00:0\d / 0:00:10$)").match(position->text()).hasMatch())
         << position->text().toStdString();
     EXPECT_TRUE(clock->text().startsWith("00:0")) << clock->text().toStdString();
     EXPECT_EQ(clock->geometry().right() + 1, right - 10);

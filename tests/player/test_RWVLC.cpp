@@ -182,6 +182,17 @@ TEST_F(VLCPlayer, BookmarkEndIsReportedOnceAfterItsEnd)
     EXPECT_EQ(Log->BookmarkEnds, QList<int>{0});
 }
 
+TEST_F(VLCPlayer, PlayAfterPlayBookmarkCancelsTheBookmark)
+{
+    StartPlaying();
+    Player->Bookmarks().Add(1000, 500);
+    Player->PlayBookmark(0);
+    Player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return Player->Position() > 2500; }));
+    QTest::qWait(600); // a tick or more past the bookmark's end
+    EXPECT_TRUE(Log->BookmarkEnds.isEmpty());
+}
+
 TEST_F(VLCPlayer, RateWithinLimitsSetsRateAndMutesAwayFromNormalSpeed)
 {
     StartPlaying();
