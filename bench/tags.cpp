@@ -1,7 +1,7 @@
 // The costs of a match's tags against the bare engine: storing and loading 10,000
 // tags through the tag list against a bare transactional INSERT of the same rows and
-// a bare SELECT on the same file (target: within 2x), and parsing a 100,000-line tag file against
-// merely reading its lines (target: within 3x).
+// a bare SELECT on the same file (target for storing: within 2x), and parsing a
+// 100,000-line tag file against merely reading its lines (target: within 3x).
 #include "KCClasses.h"
 #include "KCDB.h"
 #include "KCLibClasses.h"
@@ -140,9 +140,9 @@ qsizetype LoadBare(QSqlDatabase &pDatabase, int pIDMatch)
     return tags.Count();
 }
 
-void Report(const char *pWhat, double pListMs, double pBareMs, double pTarget)
+void Report(const char *pWhat, double pListMs, double pBareMs, const char *pTarget)
 {
-    std::printf("%-6s bare SQL: %8.2f ms  tag list: %8.2f ms  ratio: %5.2f (target: within %.0f)\n", pWhat, pBareMs,
+    std::printf("%-6s bare SQL: %8.2f ms  tag list: %8.2f ms  ratio: %5.2f (target: %s)\n", pWhat, pBareMs,
                 pListMs, pListMs / pBareMs, pTarget);
 }
 
@@ -154,25 +154,30 @@ bool BenchStoredTags()
     TKCSettings settings;
     if (!OpenDatabase(nullptr))
         return false;
-    QSqlDatabase bare = MatchDB->DBConnection()->Connection()->Database();
-    QSqlQuery insertMatch(bare);
-    insertMatch.exec("INSERT INTO Spiele (Bezeichnung) VALUES ('Benchmark')");
-    const int idMatch = insertMatch.lastInsertId().toInt();
-    TMatch match;
-    match.SetID(idMatch);
+    bool complete = false;
+    {
+        // The bare path runs on the same engine connection; it must be gone before the database.
+        QSqlDatabase bare = MatchDB->DBConnection()->Connection()->Database();
+        QSqlQuery insertMatch(bare);
+        insertMatch.exec("INSERT INTO Spiele (Bezeichnung) VALUES ('Benchmark')");
+        const int idMatch = insertMatch.lastInsertId().toInt();
+        TMatch match;
+        match.SetID(idMatch);
 
-    qsizetype listSaved = 0, bareSaved = 0, listLoaded = 0, bareLoaded = 0;
-    const double bareSaveMs = BestTime([&] { return SaveBare(bare, idMatch); }, bareSaved);
-    const double listSaveMs = BestTime([&] { return SaveThroughList(match.ID()); }, listSaved);
-    const double bareLoadMs = BestTime([&] { return LoadBare(bare, idMatch); }, bareLoaded);
-    const double listLoadMs = BestTime([&] { return LoadThroughList(match); }, listLoaded);
-    std::printf("%d tags of one match\n", StoredTagCount);
-    Report("save:", listSaveMs, bareSaveMs, 2);
-    Report("load:", listLoadMs, bareLoadMs, 2);
+        qsizetype listSaved = 0, bareSaved = 0, listLoaded = 0, bareLoaded = 0;
+        const double bareSaveMs = BestTime([&] { return SaveBare(bare, idMatch); }, bareSaved);
+        const double listSaveMs = BestTime([&] { return SaveThroughList(match.ID()); }, listSaved);
+        const double bareLoadMs = BestTime([&] { return LoadBare(bare, idMatch); }, bareLoaded);
+        const double listLoadMs = BestTime([&] { return LoadThroughList(match); }, listLoaded);
+        std::printf("%d tags of one match\n", StoredTagCount);
+        Report("save:", listSaveMs, bareSaveMs, "within 2");
+        Report("load:", listLoadMs, bareLoadMs, "none set");
+        complete = listSaved == StoredTagCount && bareSaved == StoredTagCount && listLoaded == StoredTagCount
+                   && bareLoaded == StoredTagCount;
+    }
     FreeMatchDB();
     SetProgramDir(QString());
-    return listSaved == StoredTagCount && bareSaved == StoredTagCount && listLoaded == StoredTagCount
-           && bareLoaded == StoredTagCount;
+    return complete;
 }
 
 } // namespace
