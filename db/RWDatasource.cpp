@@ -742,42 +742,38 @@ void TRWDatasource::DeleteLinkedRecords(int pLinkTableIdent, bool pShowProgress,
 
 void TRWDatasourceHi::First()
 {
-    if (!Active())
-        return;
-    if (ViewMode() == dsViewSingle)
-        MoveSingle(mvFirst);
-    else
-        FDataset->First();
+    Move(mvFirst);
 }
 
 void TRWDatasourceHi::Last()
 {
-    if (!Active())
-        return;
-    if (ViewMode() == dsViewSingle)
-        MoveSingle(mvLast);
-    else
-        FDataset->Last();
+    Move(mvLast);
 }
 
 void TRWDatasourceHi::Next()
 {
-    if (!Active())
-        return;
-    if (ViewMode() == dsViewSingle)
-        MoveSingle(mvNext);
-    else
-        FDataset->Next();
+    Move(mvNext);
 }
 
 void TRWDatasourceHi::Prev()
 {
+    Move(mvPrev);
+}
+
+void TRWDatasourceHi::Move(TMove pMove)
+{
     if (!Active())
         return;
-    if (ViewMode() == dsViewSingle)
-        MoveSingle(mvPrev);
-    else
-        FDataset->Prior();
+    if (ViewMode() == dsViewSingle) {
+        MoveSingle(pMove);
+        return;
+    }
+    switch (pMove) {
+    case mvFirst: FDataset->First(); break;
+    case mvLast: FDataset->Last(); break;
+    case mvNext: FDataset->Next(); break;
+    case mvPrev: FDataset->Prior(); break;
+    }
 }
 
 void TRWDatasourceHi::MoveSingle(TMove pMove)

@@ -239,6 +239,8 @@ public:
 
 private:
     enum TMove { mvFirst, mvLast, mvNext, mvPrev };
+    // In single view a new query for the neighbouring record, else the rowset's cursor.
+    void Move(TMove pMove);
     void MoveSingle(TMove pMove);
 };
 

@@ -562,23 +562,6 @@ std::unique_ptr<TRWDatasource> OpenMatchTags(const QVariant &pIDMatch)
     return tags->Execute() ? std::move(tags) : nullptr;
 }
 
-// The typed reads of the wrapper, on a field found beforehand; neutral without one.
-QVariant ValueOf(const TDAField *pField)
-{
-    return pField ? pField->Value() : QVariant();
-}
-
-int IntegerOf(const TDAField *pField)
-{
-    const QVariant value = ValueOf(pField);
-    return value.isNull() ? 0 : value.toInt();
-}
-
-QString TextOf(const TDAField *pField)
-{
-    return pField ? pField->AsString() : QString();
-}
-
 void WriteTag(TRWDatasource &pTags, TVideoTag &pTag, const QVariant &pIDMatch)
 {
     pTags.SetValue(fnIDMatch, pIDMatch);
@@ -607,24 +590,14 @@ bool TVideoTagList::Load(TMatch *pMatch)
     if (!tags)
         return false;
     TDAQuery *rows = tags->Dataset();
-    // Found once: read by name, every value would search the fields again.
-    const TDAField *id = rows->FindField(tags->IdentFieldName());
-    const TDAField *position = rows->FindField(fnPosition);
-    const TDAField *kickclock = rows->FindField(fnKickclock);
-    const TDAField *periodTime = rows->FindField(fnPeriodtime);
-    const TDAField *period = rows->FindField(fnPeriod);
-    const TDAField *situation = rows->FindField(fnSituation);
-    const TDAField *comment = rows->FindField(fnKommentar);
-    const TDAField *team = rows->FindField(fnIDTeam);
-    const TDAField *treeNode = rows->FindField(fnIDParentNode);
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        const int tagPosition = IntegerOf(position);
-        TVideoTag *tag = AddPosition(tagPosition, TextOf(situation), TextOf(comment), ValueOf(team),
-                                     ValueOf(treeNode));
-        tag->SetID(ValueOf(id));
-        tag->SetTime(tagPosition, IntegerOf(kickclock));
-        if (!ValueOf(periodTime).isNull())
-            tag->SetPeriodTime(IntegerOf(periodTime), IntegerOf(period));
+        const int position = tags->GetInteger(fnPosition, 0);
+        TVideoTag *tag = AddPosition(position, tags->GetString(fnSituation), tags->GetString(fnKommentar),
+                                     tags->GetValue(fnIDTeam), tags->GetValue(fnIDParentNode));
+        tag->SetID(tags->RecordIdent());
+        tag->SetTime(position, tags->GetInteger(fnKickclock, 0));
+        if (!tags->GetValue(fnPeriodtime).isNull())
+            tag->SetPeriodTime(tags->GetInteger(fnPeriodtime), tags->GetInteger(fnPeriod, 0));
     }
     return true;
 }
