@@ -20,3 +20,8 @@ bool SameName(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
+
+bool SameFileName(const QString &a, const QString &b)
+{
+    return a.trimmed() == b.trimmed();
+}

@@ -11,3 +11,6 @@ bool IsBlank(const QString &text);
 
 // Names and file names compare trimmed and without regard to case.
 bool SameName(const QString &a, const QString &b);
+
+// File names compare trimmed but with regard to case: Linux file systems tell them apart.
+bool SameFileName(const QString &a, const QString &b);

@@ -101,7 +101,7 @@ QString TKCSettings::VideoPath() const
 
 void TKCSettings::SetVideoPath(const QString &pValue)
 {
-    IniFile().WriteString(IniSection(), "VideoPath", SameName(pValue, DefaultVideoPath()) ? QString() : pValue);
+    IniFile().WriteString(IniSection(), "VideoPath", SameFileName(pValue, DefaultVideoPath()) ? QString() : pValue);
 }
 
 QString TKCSettings::VideoArchivPath() const

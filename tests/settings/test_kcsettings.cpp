@@ -1,5 +1,6 @@
 #include "KCSettings.h"
 #include "RWExceptions.h"
+#include "RWWindowSettings.h"
 #include "RWProgram.h"
 #include "TestSupport.h"
 
@@ -94,12 +95,17 @@ TEST_F(KCSettingsTest, DecoderReadsOnlyTheTwoEngines)
 TEST_F(KCSettingsTest, DefaultVideoPathIsStoredEmpty)
 {
     const QString defaultPath = FDir.Path() + "/Video";
-    for (const QString &written : {defaultPath, defaultPath.toUpper(), "  " + defaultPath + " "}) {
+    for (const QString &written : {defaultPath, "  " + defaultPath + " "}) {
         FSettings.SetVideoPath("/elsewhere");
         FSettings.SetVideoPath(written);
         EXPECT_EQ(FSettings.ReadIniString("Settings", "VideoPath", "absent"), "") << written.toStdString();
         EXPECT_EQ(FSettings.VideoPath(), defaultPath) << written.toStdString();
     }
+    // A folder that differs only in case is another folder on Linux and must be kept.
+    const QString lowerCase = FDir.Path() + "/video";
+    FSettings.SetVideoPath(lowerCase);
+    EXPECT_EQ(FSettings.ReadIniString("Settings", "VideoPath", "absent"), lowerCase);
+    EXPECT_EQ(FSettings.VideoPath(), lowerCase);
     FSettings.SetVideoPath("/media/Spiele");
     EXPECT_EQ(FSettings.VideoPath(), "/media/Spiele");
 
@@ -236,13 +242,13 @@ TEST_F(WindowSettingsTest, SavesNormalBoundsAndKeepsThemWhenMaximized)
     FWindow.move(40, 30);
     FWindow.resize(500, 400);
     FWindow.show();
-    FSettings.SaveWindowSettings(&FWindow);
+    SaveWindowSettings(FSettings, &FWindow);
     EXPECT_EQ(StoredBounds(), QRect(40, 30, 500, 400));
     EXPECT_FALSE(FSettings.ReadBool("Settings", "Maximized", true));
 
     FWindow.showMaximized();
     QCoreApplication::processEvents();
-    FSettings.SaveWindowSettings(&FWindow);
+    SaveWindowSettings(FSettings, &FWindow);
     EXPECT_EQ(StoredBounds(), QRect(40, 30, 500, 400));
     EXPECT_TRUE(FSettings.ReadBool("Settings", "Maximized", false));
 }
@@ -261,7 +267,7 @@ TEST_F(WindowSettingsTest, RestoreClampsIntoWorkArea)
     for (const auto &c : cases) {
         QWidget window;
         StoreBounds(c.stored);
-        FSettings.RestoreWindowSettings(&window, 0, 0, false);
+        RestoreWindowSettings(FSettings, &window, 0, 0, false);
         EXPECT_EQ(Bounds(window), c.expected) << c.name;
         EXPECT_TRUE(window.isVisible()) << c.name;
         EXPECT_EQ(window.minimumSize(), QSize(0, 0)) << c.name;
@@ -272,11 +278,11 @@ TEST_F(WindowSettingsTest, RestoreWithoutStoredValuesKeepsCurrentBounds)
 {
     FWindow.move(20, 10);
     FWindow.resize(300, 200);
-    FSettings.RestoreWindowSettings(&FWindow, 0, 0, false);
+    RestoreWindowSettings(FSettings, &FWindow, 0, 0, false);
     EXPECT_EQ(Bounds(FWindow), QRect(20, 10, 300, 200));
 
     StoreBounds({50, 60, 0, -5});
-    FSettings.RestoreWindowSettings(&FWindow, 0, 0, false);
+    RestoreWindowSettings(FSettings, &FWindow, 0, 0, false);
     EXPECT_EQ(Bounds(FWindow), QRect(50, 60, 300, 200));
 }
 
@@ -284,17 +290,17 @@ TEST_F(WindowSettingsTest, MinimumSizeAndConstraints)
 {
     const int right = FArea.right() + 1;
     StoreBounds({right - 200, 10, 100, 100});
-    FSettings.RestoreWindowSettings(&FWindow, 400, 300, true);
+    RestoreWindowSettings(FSettings, &FWindow, 400, 300, true);
     EXPECT_EQ(Bounds(FWindow), QRect(right - 400, 10, 400, 300));
     EXPECT_EQ(FWindow.minimumSize(), QSize(400, 300));
 
     QWidget unconstrained;
-    FSettings.RestoreWindowSettings(&unconstrained, 400, 300, false);
+    RestoreWindowSettings(FSettings, &unconstrained, 400, 300, false);
     EXPECT_EQ(Bounds(unconstrained), QRect(right - 400, 10, 400, 300));
     EXPECT_EQ(unconstrained.minimumSize(), QSize(0, 0));
 
     QWidget tooLarge;
-    FSettings.RestoreWindowSettings(&tooLarge, FArea.width() + 200, 0, true);
+    RestoreWindowSettings(FSettings, &tooLarge, FArea.width() + 200, 0, true);
     EXPECT_EQ(Bounds(tooLarge), QRect(FArea.x(), 10, FArea.width(), 100));
     EXPECT_EQ(tooLarge.minimumSize(), QSize(FArea.width(), 0));
 }
@@ -302,7 +308,7 @@ TEST_F(WindowSettingsTest, MinimumSizeAndConstraints)
 TEST_F(WindowSettingsTest, RestoreMaximizedSetsNormalBoundsFirst)
 {
     StoreBounds({40, 30, 500, 400}, true);
-    FSettings.RestoreWindowSettings(&FWindow, 0, 0, false);
+    RestoreWindowSettings(FSettings, &FWindow, 0, 0, false);
     EXPECT_TRUE(FWindow.isMaximized());
     EXPECT_FALSE(FWindow.isVisible());
 
@@ -317,7 +323,7 @@ TEST_F(WindowSettingsTest, RestorePositionOnly)
 {
     FWindow.resize(300, 200);
     StoreBounds({FArea.right() - 50, 20, 100, 100}, true);
-    FSettings.RestoreWindowPosition(&FWindow);
+    RestoreWindowPosition(FSettings, &FWindow);
     EXPECT_EQ(Bounds(FWindow), QRect(FArea.right() + 1 - 300, 20, 300, 200));
     EXPECT_FALSE(FWindow.isMaximized());
     EXPECT_FALSE(FWindow.isVisible());
