@@ -1,0 +1,173 @@
+#include "KCPaintForm.h"
+
+#include "KCPaintControl.h"
+#include "RWDialogs.h"
+#include "RWMessages.h"
+#include "RWUtils.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SaveFilter = "Windows-Bitmap (*.bmp);;JPEG (*.jpg);;PNG (*.png)";
+constexpr int ScreenMargin = 20;
+
+// "jpg" for "JPEG (*.jpg)"; the first type's extension when no filter was chosen.
+QString SuffixOfFilter(const QString &pFilter)
+{
+    static const QRegularExpression pattern(R"(\*\.(\w+))");
+    const QRegularExpressionMatch match = pattern.match(pFilter.isEmpty() ? SaveFilter : pFilter);
+    return match.captured(1);
+}
+
+} // namespace
+
+TPaintForm::TPaintForm(QWidget *owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("PaintForm");
+    setWindowTitle("Snapshot");
+    setMinimumSize(450, 100);
+    resize(640, 480);
+    setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar();
+    layout->addWidget(ToolBar1);
+
+    FImage = new TKCPaintControl(this);
+    FImage->setObjectName("FImage");
+    FImage->SetDrawClass(&NewDrawTool<TRWDrawPen>);
+    FImage->SetUndoAction(actUndo);
+    layout->addWidget(FImage, 1);
+    UpdateColorButton();
+}
+
+TPaintForm::~TPaintForm() = default;
+
+QAction *TPaintForm::CreateAction(const char *name, const QString &caption, int image)
+{
+    auto *action = new QAction(ActionImages.Icon(image), caption, this);
+    action->setObjectName(name);
+    return action;
+}
+
+void TPaintForm::CreateToolBar()
+{
+    actPen = CreateAction("actPen", "Stift", TPaintImages::imgPen);
+    actLine = CreateAction("actLine", "Linie", TPaintImages::imgLine);
+    actRect = CreateAction("actRect", "Rechteck", TPaintImages::imgRect);
+    actCircle = CreateAction("actCircle", "Kreis", TPaintImages::imgCircle);
+    actSelectColor = CreateAction("actSelectColor", "Farbe", TPaintImages::imgColor);
+    actUndo = CreateAction("actUndo", "Rückgängig", TPaintImages::imgUndo);
+    actSave = CreateAction("actSave", "Speichern", TPaintImages::imgSave);
+    for (QAction *tool : {actPen, actLine, actRect, actCircle}) {
+        tool->setProperty("category", "Werkzeuge");
+        tool->setCheckable(true);
+        connect(tool, &QAction::triggered, this, [this, tool] { evSelectDrawingTool(tool); });
+    }
+    connect(actSelectColor, &QAction::triggered, this, &TPaintForm::evSelectColor);
+    connect(actUndo, &QAction::triggered, this, &TPaintForm::evUndo);
+    connect(actSave, &QAction::triggered, this, &TPaintForm::CMSave);
+
+    ToolBar1 = new QToolBar("Werkzeuge", this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setIconSize(QSize(TPaintImages::Size, TPaintImages::Size));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->addAction(actUndo);
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({actPen, actLine, actRect, actCircle});
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actSelectColor);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actSave);
+    for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
+        button->setFixedSize(62, 52);
+}
+
+bool TPaintForm::LoadAsBitmap(const QString &pFileName)
+{
+    if (!FImage->LoadAsBitmap(pFileName))
+        return false;
+    layout()->activate();
+    const QSize picture = FImage->Picture().size();
+    const QRect screenArea = screen()->geometry();
+    resize(qMin(picture.width() + FImage->x(), screenArea.width() - ScreenMargin),
+           qMin(picture.height() + FImage->y(), screenArea.height() - ScreenMargin));
+    return true;
+}
+
+void TPaintForm::evSelectDrawingTool(QAction *pSender)
+{
+    const struct { QAction *Action; TRWDrawClass DrawClass; } tools[] = {
+        {actPen, &NewDrawTool<TRWDrawPen>},
+        {actLine, &NewDrawTool<TRWDrawLine>},
+        {actRect, &NewDrawTool<TRWDrawRect>},
+        {actCircle, &NewDrawTool<TRWDrawCircle>}};
+    for (const auto &tool : tools) {
+        tool.Action->setChecked(tool.Action == pSender);
+        if (tool.Action == pSender)
+            FImage->SetDrawClass(tool.DrawClass);
+    }
+}
+
+void TPaintForm::evSelectColor()
+{
+    QColor color = FImage->Color();
+    if (!AskColor(this, color))
+        return;
+    FImage->SetColor(color);
+    UpdateColorButton();
+}
+
+void TPaintForm::UpdateColorButton()
+{
+    ActionImages.SetColor(FImage->Color());
+    actSelectColor->setIcon(ActionImages.Icon(TPaintImages::imgColor));
+}
+
+void TPaintForm::evUndo()
+{
+    FImage->Undo();
+}
+
+void TPaintForm::CMSave()
+{
+    RunCommand([this] {
+        TFileDialogRequest request;
+        request.Parent = this;
+        request.Dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        request.Filter = SaveFilter;
+        request.ConfirmOverwrite = true;
+        QString fileName = AskSaveFileName(request);
+        if (IsBlank(fileName))
+            return;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += "." + SuffixOfFilter(request.SelectedFilter);
+        if (!FImage->SaveAs(fileName)) {
+            ShowError(QString("Als \"%1\" kann nicht gespeichert werden. Bitte einen Namen mit der "
+                              "Endung .bmp, .jpg oder .png wählen")
+                          .arg(QFileInfo(fileName).fileName()));
+            return;
+        }
+        ShowInfo("Gespeichert unter " + fileName);
+    });
+}
+
+void ShowSnapshot(QWidget *pOwner, const QString &pFileName)
+{
+    RunCommand([&] {
+        TPaintForm form(pOwner);
+        form.LoadAsBitmap(pFileName);
+        ExecDialog(form);
+    });
+}
