@@ -69,6 +69,9 @@ TUpdateTestServer::TUpdateTestServer() : FServer(std::make_unique<httplib::Serve
     });
     FPort = FServer->bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer->listen_after_bind(); });
+    // stop() only ends a loop that is already running.
+    while (!FServer->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TUpdateTestServer::~TUpdateTestServer()
