@@ -1,0 +1,245 @@
+#include "KCDlgEditTag.h"
+
+#include "KCClasses.h"
+#include "KCSituationNames.h"
+#include "RWUpDownEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <climits>
+
+namespace {
+
+constexpr int MaxArrowMinutes = 200;
+constexpr int MaxArrowSeconds = 59;
+// The fields take unsigned 16-bit numbers; the time they give is clamped below.
+constexpr int MaxTypedNumber = 65535;
+constexpr int MaxTotalSeconds = INT_MAX / 1000;
+constexpr int FieldWidth = 173;
+
+QLabel *AddLabel(QWidget *pParent, const char *pName, const QString &pCaption)
+{
+    auto *label = new QLabel(pCaption, pParent);
+    label->setObjectName(QLatin1String(pName));
+    return label;
+}
+
+TRWUpDownEdit *AddUpDown(QWidget *pParent, const char *pName, const char *pEditName, int pArrowMaximum)
+{
+    auto *upDown = new TRWUpDownEdit(pArrowMaximum, MaxTypedNumber, pParent);
+    upDown->setObjectName(QLatin1String(pName));
+    upDown->findChild<QLineEdit *>()->setObjectName(QLatin1String(pEditName));
+    return upDown;
+}
+
+} // namespace
+
+TDlgEditTag::TDlgEditTag(QWidget *AOwner)
+    : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("DlgEditTag"));
+    CreateControls();
+    QStringList situations;
+    LoadSituationNames(situations);
+    edText->addItems(situations);
+    edText->setCurrentIndex(-1);
+    edText->setEditText(QString());
+    SetPosition(0, ptAbsolute);
+    UpdateCaption();
+    edText->setFocus();
+}
+
+void TDlgEditTag::CreateControls()
+{
+    auto *grid = new QGridLayout;
+    edText = new QComboBox(this);
+    edText->setObjectName(QStringLiteral("edText"));
+    edText->setEditable(true);
+    edText->setInsertPolicy(QComboBox::NoInsert);
+    edText->setMinimumWidth(FieldWidth);
+    grid->addWidget(AddLabel(this, "lblAktion", QStringLiteral("Situation")), 0, 0);
+    grid->addWidget(edText, 0, 1);
+
+    edTeam = new QComboBox(this);
+    edTeam->setObjectName(QStringLiteral("edTeam"));
+    edTeam->setMinimumWidth(FieldWidth);
+    QLabel *teamLabel = AddLabel(this, "Label1", QStringLiteral("Team"));
+    teamLabel->setBuddy(edTeam);
+    grid->addWidget(teamLabel, 1, 0);
+    grid->addWidget(edTeam, 1, 1);
+
+    edComment = new QLineEdit(this);
+    edComment->setObjectName(QStringLiteral("edComment"));
+    grid->addWidget(AddLabel(this, "lblComment", QStringLiteral("Kommentar")), 2, 0);
+    grid->addWidget(edComment, 2, 1);
+
+    lblPosition = AddLabel(this, "lblPosition", QString());
+    udMinute = AddUpDown(this, "udMinute", "edPosMinute", MaxArrowMinutes);
+    udSekunde = AddUpDown(this, "udSekunde", "edPosSekunde", MaxArrowSeconds);
+    auto *time = new QHBoxLayout;
+    time->addWidget(udMinute);
+    time->addWidget(AddLabel(this, "lblPosMinute", QStringLiteral("Min.")));
+    time->addWidget(udSekunde);
+    time->addWidget(AddLabel(this, "lblPosSekunde", QStringLiteral("Sek.")));
+    time->addStretch();
+    grid->addWidget(lblPosition, 3, 0);
+    grid->addLayout(time, 3, 1);
+
+    actOK = new QAction(QStringLiteral("OK"), this);
+    actOK->setObjectName(QStringLiteral("actOK"));
+    connect(actOK, &QAction::triggered, this, &TDlgEditTag::CMOK);
+    btnOK = new QPushButton(actOK->text(), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, actOK, &QAction::trigger);
+    btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName(QStringLiteral("ButtonPanel1"));
+    auto *buttons = new QHBoxLayout(buttonPanel);
+    buttons->setContentsMargins(0, 8, 4, 0);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addWidget(buttonPanel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(edText, edTeam);
+    setTabOrder(edTeam, edComment);
+    setTabOrder(edComment, udMinute);
+    setTabOrder(udMinute, udSekunde);
+}
+
+QString TDlgEditTag::Comment() const
+{
+    return edComment->text();
+}
+
+QVariant TDlgEditTag::IDTeam() const
+{
+    const int index = edTeam->currentIndex();
+    return index >= 0 ? FTeams.Items(index)->Ident : QVariant();
+}
+
+void TDlgEditTag::SetIDTeam(const QVariant &pValue)
+{
+    const int index = FTeams.FindItemByIdent(pValue);
+    if (index >= 0 && !pValue.isNull())
+        edTeam->setCurrentIndex(index);
+}
+
+void TDlgEditTag::SetMatch(TMatch *pValue)
+{
+    if (pValue == FMatch)
+        return;
+    FMatch = pValue;
+    edTeam->clear();
+    FTeams.Clear();
+    if (pValue) {
+        FTeams.AddItem(pValue->IDHomeTeam(), pValue->HomeTeam());
+        FTeams.AddItem(pValue->IDGuestTeam(), pValue->GuestTeam());
+        FTeams.Assign([this](const QString &pCaption, TDatasetItem *) { edTeam->addItem(pCaption); });
+    }
+    edTeam->setCurrentIndex(-1);
+}
+
+QString TDlgEditTag::Situation() const
+{
+    return edText->currentText();
+}
+
+void TDlgEditTag::SetSituation(const QString &pValue)
+{
+    edText->setEditText(pValue);
+}
+
+void TDlgEditTag::SetPosition(int pValue, TPositionType pPositionType)
+{
+    FPositionType = pPositionType;
+    FPosition = pValue;
+    UpdatePositionEdits();
+    UpdatePositionLabel();
+}
+
+void TDlgEditTag::SetValues(const TVideoTag &pTag)
+{
+    edText->setEditText(pTag.Situation());
+    edComment->setText(pTag.Comment());
+    SetIDTeam(pTag.IDTeam());
+    FPositionType = pTag.PositionType();
+    switch (FPositionType) {
+    case ptAbsolute:
+        FPosition = pTag.Position();
+        break;
+    case ptKickclock:
+        FPosition = pTag.Kickclock();
+        break;
+    case ptPeriodTime:
+        FPosition = pTag.PeriodTime();
+        FPeriod = pTag.Period();
+        break;
+    }
+    FMode = emEdit;
+    UpdatePositionEdits();
+    UpdatePositionLabel();
+    UpdateCaption();
+}
+
+void TDlgEditTag::GetValues(TVideoTag &vTag)
+{
+    ReadPosition();
+    int times[3] = {TimeNotSet, TimeNotSet, TimeNotSet}; // by TPositionType
+    times[FPositionType] = FPosition;
+    vTag.SetTime(times[ptAbsolute], times[ptKickclock]);
+    vTag.SetPeriodTime(times[ptPeriodTime], FPeriod);
+    vTag.SetSituation(edText->currentText());
+    vTag.SetComment(edComment->text());
+    vTag.SetIDTeam(IDTeam());
+}
+
+void TDlgEditTag::CMOK()
+{
+    accept();
+}
+
+void TDlgEditTag::UpdateCaption()
+{
+    setWindowTitle(FMode == emAdd ? QStringLiteral("Markierung hinzufügen") : QStringLiteral("Markierung bearbeiten"));
+}
+
+void TDlgEditTag::UpdatePositionLabel()
+{
+    lblPosition->setText(FPositionType == ptAbsolute ? QStringLiteral("Position") : QStringLiteral("Spielminute"));
+}
+
+void TDlgEditTag::UpdatePositionEdits()
+{
+    int minutes = 0;
+    int seconds = 0;
+    SplitMinSec(FPosition / 1000, minutes, seconds);
+    udMinute->setValue(minutes);
+    udSekunde->setValue(seconds);
+    FShownMinutes = udMinute->value();
+    FShownSeconds = udSekunde->value();
+}
+
+void TDlgEditTag::ReadPosition()
+{
+    udMinute->interpretText();
+    udSekunde->interpretText();
+    // Untouched fields keep the exact time, milliseconds and "not set" included.
+    if (udMinute->value() == FShownMinutes && udSekunde->value() == FShownSeconds)
+        return;
+    const qint64 seconds = qint64(udMinute->value()) * 60 + udSekunde->value();
+    FPosition = int(qMin<qint64>(seconds, MaxTotalSeconds)) * 1000;
+}
