@@ -1,0 +1,113 @@
+#include "RWSpreadsheet.h"
+
+#include "RWGermanNumber.h"
+
+#include <QDateTime>
+
+void TSpreadsheet::SetBlank(int pRow, int pCol, TCellFormat pFormat)
+{
+    TSheetCell &cell = Place(pRow, pCol);
+    cell.Kind = TCellKind::Blank;
+    cell.Format = pFormat;
+}
+
+void TSpreadsheet::SetNumber(int pRow, int pCol, double pValue, TCellFormat pFormat)
+{
+    TSheetCell &cell = Place(pRow, pCol);
+    cell.Kind = TCellKind::Number;
+    cell.Format = pFormat;
+    cell.Number = pValue;
+}
+
+void TSpreadsheet::SetText(int pRow, int pCol, const QString &pText, TCellFormat pFormat)
+{
+    // Excel keeps no empty texts; such a cell is empty.
+    if (pText.isEmpty()) {
+        SetBlank(pRow, pCol, pFormat);
+        return;
+    }
+    const QString text = pText.left(MaxTextLength);
+    auto found = FTextIndex.constFind(text);
+    if (found == FTextIndex.constEnd()) {
+        found = FTextIndex.insert(text, std::uint32_t(FTexts.size()));
+        FTexts.append(text);
+    }
+    TSheetCell &cell = Place(pRow, pCol);
+    cell.Kind = TCellKind::Text;
+    cell.Format = pFormat;
+    cell.TextIndex = *found;
+    ++FTextReferences;
+}
+
+void TSpreadsheet::SetBoolean(int pRow, int pCol, bool pValue)
+{
+    TSheetCell &cell = Place(pRow, pCol);
+    cell.Kind = TCellKind::Boolean;
+    cell.Format = TCellFormat::General;
+    cell.Boolean = pValue;
+}
+
+TSheetCell TSpreadsheet::Cell(int pRow, int pCol) const
+{
+    if (pRow < 0 || pRow >= RowCount() || pCol < 0 || pCol >= int(FRows[size_t(pRow)].size()))
+        return TSheetCell();
+    return FRows[size_t(pRow)][size_t(pCol)];
+}
+
+QString TSpreadsheet::CellText(int pRow, int pCol) const
+{
+    const TSheetCell cell = Cell(pRow, pCol);
+    switch (cell.Kind) {
+    case TCellKind::Text:
+        return FTexts.at(cell.TextIndex);
+    case TCellKind::Number:
+        return GermanNumberText(cell.Number);
+    case TCellKind::Boolean:
+        return cell.Boolean ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+    case TCellKind::None:
+    case TCellKind::Blank:
+        break;
+    }
+    return QString();
+}
+
+int TSpreadsheet::ColumnWidth(int pCol) const
+{
+    return pCol >= 0 && pCol < int(FColumnWidths.size()) ? FColumnWidths[size_t(pCol)] : 0;
+}
+
+void TSpreadsheet::SetColumnWidth(int pCol, int pWidth)
+{
+    if (pCol < 0)
+        return;
+    if (pCol >= int(FColumnWidths.size()))
+        FColumnWidths.resize(size_t(pCol) + 1, 0);
+    FColumnWidths[size_t(pCol)] = pWidth;
+}
+
+TSheetCell &TSpreadsheet::Place(int pRow, int pCol)
+{
+    if (pRow >= RowCount())
+        FRows.resize(size_t(pRow) + 1);
+    std::vector<TSheetCell> &row = FRows[size_t(pRow)];
+    if (pCol >= int(row.size()))
+        row.resize(size_t(pCol) + 1);
+    FColumnCount = std::max(FColumnCount, pCol + 1);
+    TSheetCell &cell = row[size_t(pCol)];
+    Forget(cell);
+    return cell;
+}
+
+void TSpreadsheet::Forget(const TSheetCell &pCell)
+{
+    // An overwritten text keeps its entry; only the count of references follows the cells.
+    if (pCell.Kind == TCellKind::Text)
+        --FTextReferences;
+}
+
+double ExcelSerial(const QDateTime &pDateTime)
+{
+    static const QDate dayZero(1899, 12, 30);
+    const double days = double(dayZero.daysTo(pDateTime.date()));
+    return days + double(pDateTime.time().msecsSinceStartOfDay()) / 86400000.0;
+}
