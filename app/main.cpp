@@ -1,6 +1,8 @@
 #include "KCMain.h"
+#include "KCPaintForm.h"
 #include "KCSettings.h"
 #include "RWProgram.h"
+#include "RWUiPresenters.h"
 
 #include <QApplication>
 
@@ -13,12 +15,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     SetApplicationTitle("Kickclock");
     QApplication::setOrganizationName("VANDOLT");
+    InstallUiPresenters();
 
     // The settings object exists before the main window and outlives it.
     TKCSettings settings;
     int exitCode = 0;
     {
         TFrmMain mainWindow;
+        TPaintForm paintWindow(&mainWindow); // exists hidden; each snapshot opens a window of its own
         mainWindow.show();
         exitCode = app.exec();
     }

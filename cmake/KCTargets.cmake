@@ -7,15 +7,28 @@ function(kc_library folder)
   target_link_libraries(kc_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kc_test(<folder> SOURCES ... [DEPS ...]) builds test_<folder> and registers it with CTest.
+# kc_ui_library(<folder> SOURCES ... [DEPS ...]) builds kc_<folder>_ui, the folder's widgets,
+# beside a kc_<folder> that stays free of them.
+function(kc_ui_library folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(kc_${folder}_ui STATIC ${ARG_SOURCES})
+  target_include_directories(kc_${folder}_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(kc_${folder}_ui PRIVATE -Wall -Wextra)
+  target_link_libraries(kc_${folder}_ui PUBLIC ${ARG_DEPS} Qt6::Widgets)
+endfunction()
+
+# kc_test(<folder> SOURCES ... [DEPS ...]) builds test_<folder> and registers each of its
+# test cases with CTest, so a failure names its case and ctest -j spreads the cases.
 # Every test program runs offscreen with its own config home and runtime folder.
 function(kc_test folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(test_${folder} ${ARG_SOURCES})
   target_compile_options(test_${folder} PRIVATE -Wall -Wextra)
   target_link_libraries(test_${folder} PRIVATE kc_testsupport ${ARG_DEPS})
-  add_test(NAME test_${folder} COMMAND test_${folder})
-  set_tests_properties(test_${folder} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KC_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
-    TIMEOUT 900)
+  gtest_discover_tests(test_${folder}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KC_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+      TIMEOUT 600)
 endfunction()

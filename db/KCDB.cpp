@@ -3,7 +3,7 @@
 #include "KCSettings.h"
 #include "RWDBCheck.h"
 #include "RWDARowWriter.h"
-#include "RWDialogProgress.h"
+#include "RWProgress.h"
 #include "RWMessages.h"
 #include "RWProgram.h"
 #include "RWUtils.h"
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 
 #include <utility>
 
@@ -212,21 +211,19 @@ bool TKCDB::UpdateDatabase()
     check.CallbackFunc = [this](const QString &pTableName) { DoTableChecked(pTableName); };
     if (check.PerformCheck())
         return true;
-    TRWDialogProgress dialog(qobject_cast<QWidget *>(parent()));
-    dialog.SetComment(QStringLiteral("Datenbank-Anpassung"));
-    dialog.SetMax(int(check.TablesMissing().size() + check.TablesInvalid().size()));
-    dialog.SetAllowCancel(false);
-    dialog.show();
-    FProgressDialog = &dialog;
+    const std::unique_ptr<IProgress> progress = BeginProgress(parent());
+    progress->SetComment(QStringLiteral("Datenbank-Anpassung"));
+    progress->SetMax(int(check.TablesMissing().size() + check.TablesInvalid().size()));
+    FProgress = progress.get();
     const bool updated = check.CreateMissingTables() && check.CorrectInvalidTables();
-    FProgressDialog = nullptr;
+    FProgress = nullptr;
     return updated;
 }
 
 void TKCDB::DoTableChecked(const QString &)
 {
-    if (FProgressDialog)
-        FProgressDialog->StepIt();
+    if (FProgress)
+        FProgress->StepIt();
 }
 
 QString MatchDatabaseFileName()
@@ -234,7 +231,7 @@ QString MatchDatabaseFileName()
     return DataDir() + '/' + KCSettings().DatabaseName() + QStringLiteral(".db");
 }
 
-bool OpenDatabase(QWidget *AOwner)
+bool OpenDatabase(QObject *AOwner)
 {
     FreeMatchDB();
     const QString fileName = MatchDatabaseFileName();

@@ -10,8 +10,7 @@
 #include <QPointer>
 #include <QString>
 
-class QWidget;
-class TRWDialogProgress;
+class IProgress;
 
 enum : int {
     tidMatches = 6001,
@@ -156,19 +155,16 @@ public:
     bool DefineTables() override;
     bool DefineLinks() override;
 
-    // Creates missing tables and adds missing columns; a progress dialog shows
+    // Creates missing tables and adds missing columns; a progress window shows
     // the work when there is any. False when a statement failed.
     bool UpdateDatabase();
-
-    // The dialog of a running UpdateDatabase, nullptr outside it.
-    TRWDialogProgress *ProgressDialog() const { return FProgressDialog; }
 
 protected:
     // Called after each table the structure check handled.
     virtual void DoTableChecked(const QString &pTableName);
 
 private:
-    TRWDialogProgress *FProgressDialog = nullptr;
+    IProgress *FProgress = nullptr; // while UpdateDatabase runs
 };
 
 // The program's match database; empty before OpenDatabase, after FreeMatchDB and
@@ -181,7 +177,7 @@ QString MatchDatabaseFileName();
 // Creates the file when missing, makes MatchDB with the owner and brings the
 // structure up to date. A file that cannot be created or opened is told to the
 // user once and leaves MatchDB empty. False when anything failed.
-bool OpenDatabase(QWidget *AOwner);
+bool OpenDatabase(QObject *AOwner);
 
 // Frees MatchDB and clears the reference.
 void FreeMatchDB();

@@ -1,7 +1,7 @@
 #include "RWQueryBuilderLo.h"
 
 #include "RWUtils.h"
-#include "RWWaitCursor.h"
+#include "RWProgress.h"
 
 namespace {
 

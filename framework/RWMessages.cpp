@@ -3,37 +3,24 @@
 #include "RWExceptions.h"
 #include "RWProgram.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QDebug>
 
 namespace {
 
-class TMessageBoxPresenter : public IMessagePresenter
+// Without a user interface (tools, tests) messages go to the error output and
+// questions answer No; the application installs its message boxes at start.
+class TConsolePresenter : public IMessagePresenter
 {
 public:
     bool Present(const TMessageRequest &request) override
     {
-        QWidget *parent = QApplication::activeWindow();
-        const QString title = ApplicationTitle();
-        switch (request.Kind) {
-        case TMessageKind::Error:
-            QMessageBox::critical(parent, title, request.Text, QMessageBox::Ok);
-            return true;
-        case TMessageKind::Info:
-            QMessageBox::information(parent, title, request.Text, QMessageBox::Ok);
-            return true;
-        case TMessageKind::Question:
-            return QMessageBox::question(parent, title, request.Text,
-                                         QMessageBox::Yes | QMessageBox::No,
-                                         request.DefaultYes ? QMessageBox::Yes : QMessageBox::No)
-                   == QMessageBox::Yes;
-        }
-        return false;
+        qWarning().noquote() << request.Text;
+        return request.Kind != TMessageKind::Question;
     }
 };
 
-TMessageBoxPresenter GMessageBoxPresenter;
-IMessagePresenter *GPresenter = &GMessageBoxPresenter;
+TConsolePresenter GConsolePresenter;
+IMessagePresenter *GPresenter = &GConsolePresenter;
 
 bool Present(TMessageKind kind, const QString &text, bool defaultYes = false)
 {
@@ -44,7 +31,7 @@ bool Present(TMessageKind kind, const QString &text, bool defaultYes = false)
 
 void SetMessagePresenter(IMessagePresenter *presenter)
 {
-    GPresenter = presenter ? presenter : &GMessageBoxPresenter;
+    GPresenter = presenter ? presenter : &GConsolePresenter;
 }
 
 void ShowError(const QString &text)

@@ -23,7 +23,7 @@ public:
     virtual bool Present(const TMessageRequest &request) = 0;
 };
 
-// nullptr restores the message-box presenter. The presenter is not owned.
+// nullptr restores the console presenter. The presenter is not owned.
 void SetMessagePresenter(IMessagePresenter *presenter);
 
 void ShowError(const QString &text);

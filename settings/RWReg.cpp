@@ -4,12 +4,8 @@
 #include "RWProgram.h"
 #include "RWSettingText.h"
 #include "RWUtils.h"
-#include "RWWindowPlacement.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -67,26 +63,6 @@ bool IsIntegerType(int typeId)
     default:
         return false;
     }
-}
-
-QRect WorkArea(const QWidget *window)
-{
-    const QScreen *screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// A stored size that is not positive was never a window's size: keep the current one.
-int StoredLength(const TWinRegistry &registry, const QString &section, const QString &ident, int current)
-{
-    const int stored = registry.ReadInteger(section, ident, current);
-    return stored > 0 ? stored : current;
-}
-
-bool IsNormalState(const QWidget *window)
-{
-    return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 } // namespace
@@ -266,50 +242,6 @@ void TWinRegistry::DeleteKey(const QString &pSection, const QString &pIdent)
 TAppRegSettings::TAppRegSettings(const QString &pFileName, const QString &pSection)
     : TWinRegistry(pFileName), FSection(pSection)
 {
-}
-
-void TAppRegSettings::RestoreWindowSettings(QWidget *pWindow, int pMinWidth, int pMinHeight, bool pSetConstraints)
-{
-    const QRect stored(ReadInteger(FSection, "WindowX", pWindow->x()),
-                       ReadInteger(FSection, "WindowY", pWindow->y()),
-                       StoredLength(*this, FSection, "WindowWidth", pWindow->width()),
-                       StoredLength(*this, FSection, "WindowHeight", pWindow->height()));
-    const bool maximized = ReadBool(FSection, "Maximized", false);
-    const TWindowFit fit = FitWindow(stored, QSize(pMinWidth, pMinHeight), WorkArea(pWindow));
-
-    pWindow->move(fit.Bounds.topLeft());
-    pWindow->resize(fit.Bounds.size());
-    if (pSetConstraints) {
-        if (pMinHeight > 0)
-            pWindow->setMinimumHeight(fit.MinSize.height());
-        if (pMinWidth > 0)
-            pWindow->setMinimumWidth(fit.MinSize.width());
-    }
-    // A hidden window to be maximized is shown maximized by its owner later on.
-    if (!pWindow->isVisible() && !maximized)
-        pWindow->show();
-    if (maximized) {
-        pWindow->setWindowState(pWindow->windowState() | Qt::WindowMaximized);
-        QCoreApplication::processEvents();
-    }
-}
-
-void TAppRegSettings::RestoreWindowPosition(QWidget *pWindow)
-{
-    const QPoint stored(ReadInteger(FSection, "WindowX", pWindow->x()),
-                        ReadInteger(FSection, "WindowY", pWindow->y()));
-    pWindow->move(FitPosition(stored, pWindow->size(), WorkArea(pWindow)));
-}
-
-void TAppRegSettings::SaveWindowSettings(QWidget *pWindow)
-{
-    WriteBool(FSection, "Maximized", pWindow->isMaximized());
-    if (!IsNormalState(pWindow))
-        return;
-    WriteInteger(FSection, "WindowX", pWindow->x());
-    WriteInteger(FSection, "WindowY", pWindow->y());
-    WriteInteger(FSection, "WindowWidth", pWindow->width());
-    WriteInteger(FSection, "WindowHeight", pWindow->height());
 }
 
 namespace {

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
 
 // The application's key in the user's settings. A registry path such as
 // "\Software\VANDOLT\kickclock" names the settings of organisation "VANDOLT" and
@@ -82,16 +81,6 @@ public:
     TAppRegSettings(const QString &pFileName, const QString &pSection);
 
     QString Section() const { return FSection; }
-
-    // Places the window where it was last saved, at least as large as the minimum
-    // (0 = none) and inside the work area of its screen; shows it unless it is hidden
-    // and to be maximized. With pSetConstraints the minimum becomes its minimum size.
-    void RestoreWindowSettings(QWidget *pWindow, int pMinWidth, int pMinHeight, bool pSetConstraints);
-    // Only the position, kept inside the work area; size and state stay.
-    void RestoreWindowPosition(QWidget *pWindow);
-    // Always whether the window is maximized; its bounds only in normal state, so a
-    // maximized or minimized window keeps the last normal placement.
-    void SaveWindowSettings(QWidget *pWindow);
 
     // The field last used by the record search of a table, with its full-text flag.
     // A blank database name or a table number not above 0 reads empty (leaving

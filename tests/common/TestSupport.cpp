@@ -28,6 +28,87 @@ void TMessageRecorder::QueueAnswers(std::initializer_list<bool> answers)
         FAnswers.append(answer);
 }
 
+namespace {
+
+class TRecordedProgress : public IProgress
+{
+public:
+    explicit TRecordedProgress(TProgressRecorder &pRecorder) : FRecorder(pRecorder) {}
+    ~TRecordedProgress() override { FRecorder.Shown.append(QStringLiteral("%1/%2").arg(FComment).arg(FMax)); }
+
+    void SetComment(const QString &pComment) override { FComment = pComment; }
+    void SetMax(int pMax) override { FMax = pMax; }
+    void SetPos(int) override {}
+    void StepIt() override { ++FRecorder.Steps; }
+    bool Canceled() const override
+    {
+        return FRecorder.CancelAtStep > 0 && FRecorder.Steps >= FRecorder.CancelAtStep;
+    }
+
+private:
+    TProgressRecorder &FRecorder;
+    QString FComment;
+    int FMax = 0;
+};
+
+} // namespace
+
+TProgressRecorder::TProgressRecorder()
+{
+    SetProgressFactory(this);
+}
+
+TProgressRecorder::~TProgressRecorder()
+{
+    SetProgressFactory(nullptr);
+}
+
+std::unique_ptr<IProgress> TProgressRecorder::Create(QObject *, bool)
+{
+    return std::make_unique<TRecordedProgress>(*this);
+}
+
+TDialogRecorder::TDialogRecorder()
+{
+    SetDialogPresenter(this);
+}
+
+TDialogRecorder::~TDialogRecorder()
+{
+    SetDialogPresenter(nullptr);
+}
+
+QString TDialogRecorder::OpenFileName(TFileDialogRequest &vRequest)
+{
+    FileRequests.append(vRequest);
+    return FileNames.isEmpty() ? QString() : FileNames.takeFirst();
+}
+
+QString TDialogRecorder::SaveFileName(TFileDialogRequest &vRequest)
+{
+    FileRequests.append(vRequest);
+    return FileNames.isEmpty() ? QString() : FileNames.takeFirst();
+}
+
+QString TDialogRecorder::FolderName(QWidget *, const QString &, const QString &)
+{
+    return FolderNames.isEmpty() ? QString() : FolderNames.takeFirst();
+}
+
+bool TDialogRecorder::ChooseColor(QWidget *, QColor &vColor)
+{
+    if (Colors.isEmpty())
+        return false;
+    vColor = Colors.takeFirst();
+    return true;
+}
+
+int TDialogRecorder::ExecDialog(QDialog &pDialog)
+{
+    DialogNames.append(pDialog.objectName());
+    return Dialogs.isEmpty() ? int(QDialog::Rejected) : Dialogs.takeFirst()(pDialog);
+}
+
 TTempProgramDir::TTempProgramDir()
 {
     SetProgramDir(FProgramDir.path());

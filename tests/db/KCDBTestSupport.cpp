@@ -1,7 +1,6 @@
 #include "KCDBTestSupport.h"
 
 #include "KCDB.h"
-#include "RWDialogProgress.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -80,25 +79,6 @@ QStringList TSQLiteFile::Indexes(const QString &pTableName)
 QStringList TSQLiteFile::Schema()
 {
     return Rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
-}
-
-TProgressDialogSpy::TProgressDialogSpy()
-{
-    qApp->installEventFilter(this);
-}
-
-TProgressDialogSpy::~TProgressDialogSpy()
-{
-    qApp->removeEventFilter(this);
-}
-
-bool TProgressDialogSpy::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Show) {
-        if (auto *dialog = dynamic_cast<TRWDialogProgress *>(watched))
-            Shown.append(QStringLiteral("%1/%2").arg(dialog->Comment()).arg(dialog->Max()));
-    }
-    return false;
 }
 
 void KCDBTest::TearDown()

@@ -39,19 +39,6 @@ private:
     QSqlDatabase FDatabase;
 };
 
-// Records every progress dialog shown while it lives: "comment/maximum".
-class TProgressDialogSpy : public QObject
-{
-public:
-    TProgressDialogSpy();
-    ~TProgressDialogSpy() override;
-
-    QStringList Shown;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
 // A temporary program folder with settings and recorded messages, the match
 // database freed after each test.
 class KCDBTest : public ::testing::Test
@@ -68,5 +55,5 @@ protected:
     TTempProgramDir FProgramDir;
     TKCSettings FSettings;
     TMessageRecorder FMessages;
-    TProgressDialogSpy FProgress;
+    TProgressRecorder FProgress;
 };

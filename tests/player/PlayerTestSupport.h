@@ -19,8 +19,9 @@ inline constexpr int TestVideoHeight = 240;
 // Gives libvlc a sound output that works without a sound card.
 void UseSilentAudio();
 
-// A test that plays the test video; skipped when ffmpeg could not make it.
-// Fixtures call this SetUp first and return when IsSkipped().
+// A test that plays the test video. ffmpeg is one of our packages, so a video it
+// cannot make is a broken installation: the test fails. Fixtures call this SetUp
+// first and return when HasFatalFailure().
 class VideoTest : public ::testing::Test
 {
 protected:
@@ -28,7 +29,7 @@ protected:
     {
         Video = TestVideoPath();
         if (Video.isEmpty())
-            GTEST_SKIP() << "ffmpeg is missing or could not make the test video";
+            FAIL() << "ffmpeg is missing or could not make the test video";
         UseSilentAudio();
     }
 

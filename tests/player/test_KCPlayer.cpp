@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         VideoTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         Frame = std::make_unique<TFrameMediaplayer>();
         Frame->show();

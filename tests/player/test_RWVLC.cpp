@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         VideoTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         ASSERT_TRUE(LoadVLCLibrary()) << VLCLastError().toStdString();
         Display = std::make_unique<QWidget>();

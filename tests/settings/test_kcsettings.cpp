@@ -145,6 +145,18 @@ TEST_F(KCSettingsTest, BuildFileNameReadsWindowsDelimiters)
     EXPECT_EQ(FSettings.BuildFileName("Saison 24\\Spiel 2.mp4"), video.filePath("Saison 24/Spiel 2.mp4"));
 }
 
+// A video picked outside the video folder is stored with its absolute path.
+TEST_F(KCSettingsTest, BuildFileNameTakesAbsoluteNamesAsTheyStand)
+{
+    QTemporaryDir video, archive, elsewhere;
+    FSettings.SetVideoPath(video.path());
+    FSettings.SetVideoArchivPath(archive.path());
+    CreateFile(archive.filePath("Spiel.mp4"));
+    const QString outside = elsewhere.filePath("Spiel.mp4");
+    EXPECT_EQ(FSettings.BuildFileName(outside), outside);
+    EXPECT_EQ(FSettings.BuildFileName(elsewhere.filePath("DVD1")), elsewhere.filePath("DVD1"));
+}
+
 TEST_F(KCSettingsTest, LastSearchFieldPerDatabaseAndTable)
 {
     FSettings.WriteLastSearchField("Kickclock", 6001, "Heim", true);
