@@ -1,10 +1,9 @@
 #include "RWDatasource.h"
 
-#include "RWDialogProgress.h"
 #include "RWMessages.h"
 #include "RWQueryBuilder.h"
 #include "RWUtils.h"
-#include "RWWaitCursor.h"
+#include "RWProgress.h"
 
 namespace {
 
@@ -720,13 +719,11 @@ void TRWDatasource::DeleteLinkedRecords(int pLinkTableIdent, bool pShowProgress,
     if (!detail->Execute(true))
         throw EDatabaseError(QStringLiteral("Die verknüpften Datensätze der Tabelle \"%1\" können nicht gelesen werden")
                                  .arg(detail->TableName()));
-    std::unique_ptr<TRWDialogProgress> progress;
+    std::unique_ptr<IProgress> progress;
     if (pShowProgress && detail->RecordCount() > 0) {
-        progress = std::make_unique<TRWDialogProgress>();
+        progress = BeginProgress();
         progress->SetComment(QStringLiteral("Löschen der verknüpften Datensätze"));
         progress->SetMax(detail->RecordCount());
-        progress->SetAllowCancel(false);
-        progress->show();
     }
     TDAQuery *query = detail->Dataset();
     query->First();
