@@ -178,7 +178,7 @@ void TFrameMediaplayer::CreateVideoPanel()
 void TFrameMediaplayer::InitPlayer()
 {
     const TRWMediaplayers decoder = IntToMediaplayer(KCSettings().Decoder(), mpVLC);
-    if (!MediaplayerClass(decoder).cast(Player()))
+    if (!MediaplayerClass(AvailableDecoder(decoder)).cast(Player()))
         SetFileName(QString());
     if (!FVideoPanel)
         return;

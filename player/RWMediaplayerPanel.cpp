@@ -1,7 +1,9 @@
 #include "RWMediaplayerPanel.h"
 
+#include "RWMessages.h"
 #include "RWUtils.h"
 #include "RWVLC.h"
+#include "RWWMP.h"
 
 #include <QFileInfo>
 #include <QProxyStyle>
@@ -33,9 +35,19 @@ public:
 
 } // namespace
 
-const QMetaObject &MediaplayerClass(TRWMediaplayers)
+const QMetaObject &MediaplayerClass(TRWMediaplayers pDecoder)
 {
-    return TRWVLCPlayer::staticMetaObject;
+    return pDecoder == mpWMP ? TRWWMP::staticMetaObject : TRWVLCPlayer::staticMetaObject;
+}
+
+TRWMediaplayers AvailableDecoder(TRWMediaplayers pDecoder)
+{
+    if (pDecoder == mpWMP || LoadVLCLibrary())
+        return pDecoder;
+    static bool told = false;
+    if (!std::exchange(told, true))
+        ShowError(VLCLastError() + "\nDie Videos werden mit " + MediaplayerNames[mpWMP] + " abgespielt");
+    return mpWMP;
 }
 
 TRWMediaplayerPanel::TRWMediaplayerPanel(QWidget *parent)
@@ -69,7 +81,7 @@ TRWMediaplayerPanel::~TRWMediaplayerPanel()
 
 bool TRWMediaplayerPanel::InitPlayer(TRWMediaplayers pDecoder)
 {
-    const QMetaObject &playerClass = MediaplayerClass(pDecoder);
+    const QMetaObject &playerClass = MediaplayerClass(AvailableDecoder(pDecoder));
     if (FPlayer && playerClass.cast(FPlayer))
         return false;
     delete std::exchange(FPlayer, nullptr);

@@ -8,9 +8,12 @@
 class QSlider;
 class QTimer;
 
-// The back-end class for a decoder. The MCI player is not built and the Qt Multimedia
-// back end is not there yet: both play through VLC.
+// The back-end class for a decoder. The MCI player is not built: it plays through VLC.
 const QMetaObject &MediaplayerClass(TRWMediaplayers pDecoder);
+
+// The decoder that can play here: VLC falls back to Qt Multimedia when libvlc cannot
+// be loaded, and the user is told so once per run.
+TRWMediaplayers AvailableDecoder(TRWMediaplayers pDecoder);
 
 // Owns one back end and shows its picture in a black video panel that can be zoomed,
 // optionally above a seek bar in whole seconds.

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         VideoTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         Panel.resize(400, 330);
         Panel.SetShowControlPanel(true);
@@ -54,7 +54,6 @@ TEST_F(MediaplayerPanel, InitPlayerAgainForTheSameClassKeepsPlayerAndFile)
     EXPECT_EQ(player->Display(), Panel.VideoPanel());
     Panel.SetFileName(Video);
     EXPECT_FALSE(Panel.InitPlayer(mpVLC));
-    EXPECT_FALSE(Panel.InitPlayer(mpWMP)) << "Qt Multimedia plays through VLC for now";
     EXPECT_EQ(Panel.Player(), player);
     EXPECT_EQ(Panel.FileName(), Video);
     EXPECT_TRUE(Messages.Requests.isEmpty());

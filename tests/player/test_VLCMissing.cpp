@@ -2,6 +2,7 @@
 #include "KCSettings.h"
 #include "PlayerTestSupport.h"
 #include "RWVLC.h"
+#include "RWWMP.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 // A process loads libvlc once and keeps it, so this runs as its own test program run
 // (see CMakeLists.txt), before anything could load the real library.
-TEST(VLCLibraryMissing, ErrorIsShownOnceAndTheFrameWorksWithoutVideo)
+TEST(VLCLibraryMissing, FrameFallsBackToQtMultimediaAndSaysSoOnce)
 {
     if (!qEnvironmentVariableIsSet("KC_TEST_VLC_MISSING"))
         GTEST_SKIP() << "runs only in the test run without libvlc (KC_TEST_VLC_MISSING)";
@@ -21,30 +22,31 @@ TEST(VLCLibraryMissing, ErrorIsShownOnceAndTheFrameWorksWithoutVideo)
     TMessageRecorder messages;
 
     TFrameMediaplayer frame;
-    ASSERT_NE(frame.Player(), nullptr) << "the player exists, without engine";
+    ASSERT_NE(qobject_cast<TRWWMP *>(frame.Player()), nullptr) << "VLC is chosen but missing";
     ASSERT_EQ(messages.Requests.size(), 1);
     EXPECT_EQ(messages.Requests[0].Kind, TMessageKind::Error);
-    EXPECT_TRUE(messages.Requests[0].Text.startsWith(
-        "Library not found libvlc-missing.so.5, dlerror() = libvlc-missing.so.5: "))
-        << messages.Requests[0].Text.toStdString();
-    EXPECT_TRUE(messages.Requests[0].Text.endsWith(" !"));
+    const QString text = messages.Requests[0].Text;
+    EXPECT_TRUE(text.startsWith("Library not found libvlc-missing.so.5, dlerror() = libvlc-missing.so.5: "))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nDie Videos werden mit Qt Multimedia abgespielt !")) << text.toStdString();
 
-    int marks = 0;
-    int snapshots = 0;
-    frame.SetOnAddTimemark([&](QObject *, int) { ++marks; });
-    frame.OnSnapshot = [&](const QString &) { ++snapshots; };
+    QList<int> marks;
+    frame.SetOnAddTimemark([&](QObject *, int position) { marks.append(position); });
     const QString video = TestVideoPath();
-    if (!video.isEmpty())
-        frame.SetFileName(video);
-    for (const char *name : {"actPlay", "actPause", "actStop", "actMarker"})
-        EXPECT_FALSE(frame.findChild<QAction *>(name)->isEnabled()) << name;
-    for (const char *name : {"actMoveForward", "actMovePrev", "actZoomIn", "actPlayFaster", "actMarker"})
-        frame.findChild<QAction *>(name)->trigger();
-    frame.CMSnapshot();
-    EXPECT_EQ(marks, 0);
-    EXPECT_EQ(frame.Player()->Position(), 0);
-    EXPECT_EQ(frame.Player()->Length(), 0);
-    EXPECT_EQ(frame.Player()->PlayState(), psInactive);
-    EXPECT_EQ(snapshots, 0);
-    EXPECT_EQ(messages.Requests.size(), 1) << "no second message";
+    ASSERT_FALSE(video.isEmpty());
+    frame.SetFileName(video);
+    ASSERT_TRUE(WaitUntil([&] { return frame.Player()->PlayState() == psPlaying && frame.Player()->Position() > 500; }));
+    frame.findChild<QAction *>("actMarker")->trigger();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_GT(marks[0], 500);
+
+    // The settings command rebuilds the player with the same choice: nothing changes.
+    TRWMediaplayerLo *player = frame.Player();
+    frame.InitPlayer();
+    EXPECT_EQ(frame.Player(), player);
+    EXPECT_EQ(frame.FileName(), video);
+    settings.SetDecoder(MediaplayerToInt(mpWMP));
+    frame.InitPlayer();
+    EXPECT_EQ(frame.Player(), player);
+    EXPECT_EQ(messages.Requests.size(), 1) << "said once";
 }
