@@ -1,0 +1,175 @@
+#include "DialogsTestSupport.h"
+#include "KCDB.h"
+#include "KCDlgSituationen.h"
+#include "KCDlgTeams.h"
+#include "RWDBGrids.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The situations and teams dialogs on a real match database with three teams.
+class LookupDialogsTest : public DialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        FFile->Exec({"INSERT INTO Situationen (ID, Bezeichnung) VALUES (1, 'Tor'), (2, 'Ecke'), (3, 'Foul')"});
+    }
+
+    // What the grid shows in the label column, top to bottom.
+    static QStringList Shown(const TDlgLookupList &dialog, const QString &field)
+    {
+        QStringList texts;
+        const TRWDBGrid *grid = dialog.Grid();
+        const int column = grid->GetColumnByFieldName(field);
+        EXPECT_GE(column, 0) << field.toStdString();
+        for (int row = 0; row < grid->Model()->rowCount(); ++row)
+            texts << grid->Model()->index(row, column).data().toString();
+        return texts;
+    }
+
+    // Types a text into the cell of the current row, as the in-place editor does.
+    static bool Type(const TDlgLookupList &dialog, int row, const QString &field, const QString &text)
+    {
+        const TRWDBGrid *grid = dialog.Grid();
+        const QModelIndex cell = grid->Model()->index(row, grid->GetColumnByFieldName(field));
+        grid->DBGrid()->setCurrentIndex(cell);
+        return grid->Model()->setData(cell, text, Qt::EditRole);
+    }
+
+    static void Trigger(const TDlgLookupList &dialog, const char *action)
+    {
+        QAction *found = dialog.findChild<QAction *>(action);
+        ASSERT_NE(found, nullptr) << action;
+        found->trigger();
+    }
+
+    QStringList Stored(const QString &sql) { return FFile->Rows(sql); }
+};
+
+} // namespace
+
+TEST_F(LookupDialogsTest, CaptionsButtonsAndSortedRows)
+{
+    const struct
+    {
+        std::function<std::unique_ptr<TDlgLookupList>()> create;
+        QString caption, field;
+        QStringList rows;
+    } cases[] = {
+        {[] { return std::make_unique<TDlgSituationen>(); }, "Situationen", "Bezeichnung", {"Ecke", "Foul", "Tor"}},
+        {[] { return std::make_unique<TDlgTeams>(); }, "Teams", "Name", {"Bayern", "Hertha", "Union"}},
+    };
+    for (const auto &c : cases) {
+        const std::unique_ptr<TDlgLookupList> dialog = c.create();
+        EXPECT_EQ(dialog->windowTitle(), c.caption);
+        EXPECT_EQ(Shown(*dialog, c.field), c.rows) << c.caption.toStdString();
+        EXPECT_FALSE(dialog->Grid()->ToolbarVisible());
+        for (const auto &[name, caption] : {std::pair{"btnAdd", "Hinzufügen"}, std::pair{"btnDelete", "Löschen"},
+                                            std::pair{"btnOK", "Schliessen"}}) {
+            auto *button = dialog->findChild<QPushButton *>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->text(), QString(caption));
+            EXPECT_TRUE(button->isEnabled()) << name;
+        }
+    }
+}
+
+TEST_F(LookupDialogsTest, AddRenameDeleteAreStoredRowByRow)
+{
+    {
+        TDlgSituationen dialog;
+        Trigger(dialog, "actAddText");
+        ASSERT_TRUE(Type(dialog, dialog.Grid()->Row(), "Bezeichnung", "Abseits"));
+        Trigger(dialog, "actAddText"); // posts the first new row
+        EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen WHERE Bezeichnung = 'Abseits'"),
+                  QStringList{"Abseits"});
+        ASSERT_TRUE(Type(dialog, dialog.Grid()->Row(), "Bezeichnung", "Freistoss"));
+        Trigger(dialog, "actClose"); // posts the row still being typed
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"),
+              QStringList({"Abseits", "Ecke", "Foul", "Freistoss", "Tor"}));
+
+    {
+        TDlgSituationen dialog;
+        ASSERT_TRUE(Type(dialog, 2, "Bezeichnung", "Foulspiel")); // "Foul" in place
+        dialog.Grid()->SetRow(0);                                  // leaving the row posts it
+        dialog.Grid()->SetRow(Shown(dialog, "Bezeichnung").indexOf("Tor"));
+        Trigger(dialog, "actDeleteText"); // no question asked
+        Trigger(dialog, "actClose");
+    }
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"),
+              QStringList({"Abseits", "Ecke", "Foulspiel", "Freistoss"}));
+    EXPECT_TRUE(FMessages.Requests.isEmpty()) << FMessages.Requests[0].Text.toStdString();
+}
+
+TEST_F(LookupDialogsTest, EmptyNewRowIsRefusedAndNoSecondRowIsAppended)
+{
+    TDlgTeams dialog;
+    Trigger(dialog, "actAddText");
+    const int rows = dialog.Grid()->Model()->rowCount();
+    Trigger(dialog, "actAddText");
+    EXPECT_EQ(dialog.Grid()->Model()->rowCount(), rows);
+    ASSERT_EQ(FMessages.Requests.size(), 1);
+    EXPECT_EQ(FMessages.Requests[0].Kind, TMessageKind::Error);
+
+    // Closing cannot store the empty row either: the dialog stays open, nothing is lost.
+    dialog.CMClose();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(FMessages.Requests.size(), 2);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Teams"), QStringList{"3"});
+}
+
+TEST_F(LookupDialogsTest, TitleBarCloseStoresTheRowBeingTyped)
+{
+    {
+        TDlgTeams dialog;
+        Trigger(dialog, "actAddText");
+        ASSERT_TRUE(Type(dialog, dialog.Grid()->Row(), "Name", "Werder"));
+        dialog.show();
+        dialog.close();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Stored("SELECT Name FROM Teams ORDER BY Name"), QStringList({"Bayern", "Hertha", "Union", "Werder"}));
+}
+
+TEST_F(LookupDialogsTest, TeamInUseIsNotDeletedAndTheUserReadsWhy)
+{
+    AddMatch("Derby", QDate(2026, 3, 1)); // Hertha against Union
+    FFile->Exec({"INSERT INTO Tags (ID, IDMatch, Position, IDTeam) VALUES (1, 1, 5000, 3)"});
+    FFile->Exec({"INSERT INTO Teams (ID, Name) VALUES (4, 'Werder')"});
+    TDlgTeams dialog;
+    for (const QString &team : {"Bayern", "Hertha", "Union", "Werder"}) {
+        FMessages.Requests.clear();
+        dialog.Grid()->SetRow(Shown(dialog, "Name").indexOf(team));
+        Trigger(dialog, "actDeleteText");
+        const bool used = team != "Werder";
+        EXPECT_EQ(Shown(dialog, "Name").contains(team), used) << team.toStdString();
+        if (used) {
+            ASSERT_EQ(FMessages.Requests.size(), 1) << team.toStdString();
+            EXPECT_EQ(FMessages.Requests[0].Text, "Team kann nicht löschen werden !");
+        } else {
+            EXPECT_TRUE(FMessages.Requests.isEmpty());
+        }
+    }
+    EXPECT_EQ(Stored("SELECT Name FROM Teams ORDER BY Name"), QStringList({"Bayern", "Hertha", "Union"}));
+}
+
+TEST_F(LookupDialogsTest, WithoutDatabaseTheListIsEmptyAndCannotChange)
+{
+    FreeMatchDB();
+    TDlgSituationen dialog;
+    EXPECT_EQ(dialog.Grid()->Model()->rowCount(), 0);
+    EXPECT_FALSE(dialog.findChild<QAction *>("actAddText")->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QAction *>("actDeleteText")->isEnabled());
+    dialog.CMClose();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(FMessages.Requests.isEmpty());
+}
