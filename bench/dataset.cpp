@@ -1,5 +1,6 @@
 // Opens a 100,000-row table through the dataset and through a bare QSqlQuery
 // and prints both times and their ratio (goal: the dataset at most 2x).
+#include "BenchSupport.h"
 #include "RWDAQuery.h"
 #include "RWDBTableDef.h"
 #include "RWDBTool.h"
@@ -124,6 +125,6 @@ int main(int argc, char **argv)
     std::printf("rows: %d (median of %d runs)\n", RowCount, Runs);
     std::printf("bare QSqlQuery: %.1f ms\n", bareMs);
     std::printf("dataset:        %.1f ms\n", datasetMs);
-    std::printf("ratio:          %.2f (goal: at most 2.00)\n", datasetMs / bareMs);
+    PrintTarget("reading 100,000 rows through the dataset against a bare QSqlQuery", datasetMs / bareMs, 2.0);
     return 0;
 }

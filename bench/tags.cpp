@@ -2,6 +2,7 @@
 // tags through the tag list against a bare transactional INSERT of the same rows and
 // a bare SELECT on the same file (target for storing: within 2x), and parsing a
 // 100,000-line tag file against merely reading its lines (target: within 3x).
+#include "BenchSupport.h"
 #include "KCClasses.h"
 #include "KCDB.h"
 #include "KCLibClasses.h"
@@ -140,10 +141,10 @@ qsizetype LoadBare(QSqlDatabase &pDatabase, int pIDMatch)
     return tags.Count();
 }
 
-void Report(const char *pWhat, double pListMs, double pBareMs, const char *pTarget)
+void Report(const char *pWhat, double pListMs, double pBareMs)
 {
-    std::printf("%-6s bare SQL: %8.2f ms  tag list: %8.2f ms  ratio: %5.2f (target: %s)\n", pWhat, pBareMs,
-                pListMs, pListMs / pBareMs, pTarget);
+    std::printf("%-6s bare SQL: %8.2f ms  tag list: %8.2f ms  ratio: %5.2f\n", pWhat, pBareMs, pListMs,
+                pListMs / pBareMs);
 }
 
 bool BenchStoredTags()
@@ -170,8 +171,9 @@ bool BenchStoredTags()
         const double bareLoadMs = BestTime([&] { return LoadBare(bare, idMatch); }, bareLoaded);
         const double listLoadMs = BestTime([&] { return LoadThroughList(match); }, listLoaded);
         std::printf("%d tags of one match\n", StoredTagCount);
-        Report("save:", listSaveMs, bareSaveMs, "within 2");
-        Report("load:", listLoadMs, bareLoadMs, "none set");
+        Report("save:", listSaveMs, bareSaveMs);
+        Report("load:", listLoadMs, bareLoadMs);
+        PrintTarget("storing 10,000 tags against a bare transactional insert", listSaveMs / bareSaveMs, 2.0);
         complete = listSaved == StoredTagCount && bareSaved == StoredTagCount && listLoaded == StoredTagCount
                    && bareLoaded == StoredTagCount;
     }
@@ -201,6 +203,6 @@ int main(int argc, char **argv)
                 static_cast<long long>(QFile(path).size()));
     std::printf("bare line read: %8.2f ms\n", readMs);
     std::printf("parse (Load):   %8.2f ms (%lld tags)\n", parseMs, static_cast<long long>(tags));
-    std::printf("ratio:          %8.2f (target: within 3)\n", parseMs / readMs);
+    PrintTarget("parsing a 100,000-line tag file against a bare line read", parseMs / readMs, 3.0);
     return storedOk && tags == LineCount ? 0 : 1;
 }

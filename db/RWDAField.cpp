@@ -202,8 +202,11 @@ QString TDAField::DisplayText() const
 
 void TDAField::Changed()
 {
-    if (FDataset && FDataset->OnDataChange)
+    if (!FDataset)
+        return;
+    if (FDataset->OnDataChange)
         FDataset->OnDataChange(*FDataset, this);
+    FDataset->NotifyLinks(TDALinkEvent::RowChanged, FDataset->CurrentRow());
 }
 
 QString TDAFloatField::DisplayText() const

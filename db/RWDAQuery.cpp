@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 TDAFieldType DefaultFieldType(const QSqlField &column)
@@ -37,17 +39,6 @@ TDAFieldType DefaultFieldType(const QSqlField &column)
     default:
         return TDAFieldType::ftString;
     }
-}
-
-QString Unquoted(const QString &name)
-{
-    static const QString quotes = QStringLiteral("\"'`[]");
-    QString result = name;
-    while (!result.isEmpty() && quotes.contains(result.front()))
-        result.remove(0, 1);
-    while (!result.isEmpty() && quotes.contains(result.back()))
-        result.chop(1);
-    return result;
 }
 
 bool SameValue(const QVariant &a, const QVariant &b, bool caseInsensitive)
@@ -168,7 +159,11 @@ QString TDAQuery::UpdateTableName() const
     static const QRegularExpression fromClause(QStringLiteral("\\bFROM\\s+([^\\s,()]+)"),
                                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = fromClause.match(FSQL);
-    return match.hasMatch() ? Unquoted(match.captured(1)) : QString();
+    if (!match.hasMatch())
+        return QString();
+    const QString name = match.captured(1);
+    const QSqlDriver *driver = FConnection ? FConnection->Database().driver() : nullptr;
+    return driver ? driver->stripDelimiters(name, QSqlDriver::TableName) : name;
 }
 
 QString TDAQuery::KeyFieldName() const
@@ -218,6 +213,14 @@ void TDAQuery::CheckActive() const
         throw EDatabaseError(QStringLiteral("Die Datenmenge ist geschlossen"));
 }
 
+void TDAQuery::MoveToFirstRow()
+{
+    FRecNo = FRows.empty() ? -1 : 0;
+    FBof = true;
+    FEof = FRows.empty();
+    RecordChanged();
+}
+
 void TDAQuery::Open()
 {
     if (Active())
@@ -225,10 +228,8 @@ void TDAQuery::Open()
     Fire(BeforeOpen);
     ReadRows();
     FState = TDADatasetState::dsBrowse;
-    FRecNo = FRows.empty() ? -1 : 0;
-    FBof = true;
-    FEof = FRows.empty();
-    RecordChanged();
+    MoveToFirstRow();
+    NotifyLinks(TDALinkEvent::Reopened, -1);
     Fire(AfterOpen);
 }
 
@@ -237,10 +238,8 @@ void TDAQuery::Requery()
     CheckActive();
     CheckBrowseMode();
     ReadRows();
-    FRecNo = FRows.empty() ? -1 : 0;
-    FBof = true;
-    FEof = FRows.empty();
-    RecordChanged();
+    MoveToFirstRow();
+    NotifyLinks(TDALinkEvent::Reopened, -1);
 }
 
 void TDAQuery::ReadRows()
@@ -263,11 +262,8 @@ void TDAQuery::ReadRows()
     const bool createFields = FFields.empty();
     if (createFields)
         CreateDefaultFields(record);
-    QStringList columnNames;
-    for (int i = 0; i < record.count(); ++i)
-        columnNames.append(record.fieldName(i));
     try {
-        BindColumns(columnNames);
+        BindColumns(record);
     } catch (...) {
         if (createFields)
             RemoveDefaultFields();
@@ -306,7 +302,7 @@ void TDAQuery::RemoveDefaultFields()
     FDefaultFields = false;
 }
 
-void TDAQuery::BindColumns(const QStringList &columnNames)
+void TDAQuery::BindColumns(const QSqlRecord &record)
 {
     std::vector<int> columns;
     for (const auto &field : FFields) {
@@ -314,9 +310,7 @@ void TDAQuery::BindColumns(const QStringList &columnNames)
             columns.push_back(-1);
             continue;
         }
-        const int column = int(columnNames.indexOf(QRegularExpression(
-            QLatin1Char('^') + QRegularExpression::escape(field->FieldName()) + QLatin1Char('$'),
-            QRegularExpression::CaseInsensitiveOption)));
+        const int column = record.indexOf(field->FieldName()); // without regard to case
         if (column < 0)
             throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(field->FieldName()));
         columns.push_back(column);
@@ -339,6 +333,7 @@ void TDAQuery::Close()
     FModified = false;
     if (FDefaultFields)
         RemoveDefaultFields();
+    NotifyLinks(TDALinkEvent::Reopened, -1);
     Fire(AfterClose);
 }
 
@@ -353,7 +348,7 @@ QVariant TDAQuery::FieldValue(const TDAField *field) const
     if (column < 0)
         return FCalcValues[size_t(index)];
     const TDADatasetState state = FState == TDADatasetState::dsCalcFields ? FStateBeforeCalc : FState;
-    if (state == TDADatasetState::dsEdit || state == TDADatasetState::dsInsert)
+    if (IsEditState(state))
         return FBuffer[size_t(column)];
     return FRecNo < 0 ? QVariant() : FRows[size_t(FRecNo)][size_t(column)];
 }
@@ -363,7 +358,7 @@ void TDAQuery::SetFieldValue(TDAField *field, const QVariant &value)
     CheckActive();
     const int index = FieldIndex(field);
     const int column = FColumnOfField[size_t(index)];
-    const bool editing = FState == TDADatasetState::dsEdit || FState == TDADatasetState::dsInsert;
+    const bool editing = IsEditState(FState);
     if (column < 0) {
         if (!editing && FState != TDADatasetState::dsCalcFields)
             throw EDatabaseError(QStringLiteral("Die Datenmenge befindet sich nicht im Editier- oder Einfügemodus"));
@@ -386,9 +381,7 @@ void TDAQuery::First()
 {
     CheckActive();
     CheckBrowseMode();
-    FRecNo = FRows.empty() ? -1 : 0;
-    FBof = true;
-    FEof = FRows.empty();
+    MoveToFirstRow();
     RecordChanged();
     Fire(AfterScroll);
 }
@@ -457,7 +450,7 @@ bool TDAQuery::Locate(const QString &fieldName, const QVariant &value, bool case
 void TDAQuery::Edit()
 {
     CheckActive();
-    if (FState == TDADatasetState::dsEdit || FState == TDADatasetState::dsInsert)
+    if (IsEditState(FState))
         return;
     if (FRows.empty()) {
         Insert();
@@ -498,6 +491,7 @@ void TDAQuery::BeginNewRecord(qsizetype position)
         FBuffer.clear();
         throw;
     }
+    NotifyLinks(TDALinkEvent::RowInserted, int(FInsertPosition));
     FModified = false;
     RecordChanged();
     Fire(AfterInsert);
@@ -505,7 +499,7 @@ void TDAQuery::BeginNewRecord(qsizetype position)
 
 void TDAQuery::CheckBrowseMode()
 {
-    if (FState != TDADatasetState::dsEdit && FState != TDADatasetState::dsInsert)
+    if (!IsEditState(FState))
         return;
     if (FModified)
         Post();
@@ -516,7 +510,7 @@ void TDAQuery::CheckBrowseMode()
 void TDAQuery::Post()
 {
     CheckActive();
-    if (FState != TDADatasetState::dsEdit && FState != TDADatasetState::dsInsert)
+    if (!IsEditState(FState))
         return;
     Fire(BeforePost);
     CheckRequiredFields();
@@ -532,18 +526,22 @@ void TDAQuery::Post()
     FBuffer.clear();
     FModified = false;
     FBof = FEof = false;
+    NotifyLinks(TDALinkEvent::RowChanged, FRecNo);
     RecordChanged();
     Fire(AfterPost);
 }
 
 void TDAQuery::Cancel()
 {
-    if (FState != TDADatasetState::dsEdit && FState != TDADatasetState::dsInsert)
+    if (!IsEditState(FState))
         return;
     Fire(BeforeCancel);
+    const bool inserting = FState == TDADatasetState::dsInsert;
     FState = TDADatasetState::dsBrowse;
     FBuffer.clear();
     FModified = false;
+    NotifyLinks(inserting ? TDALinkEvent::RowRemoved : TDALinkEvent::RowChanged,
+                inserting ? int(FInsertPosition) : FRecNo);
     RecordChanged();
     Fire(AfterCancel);
 }
@@ -561,6 +559,7 @@ void TDAQuery::Delete()
     Fire(BeforeDelete);
     TDARowWriter(*FConnection, UpdateTableName()).Delete(StoredKey());
     FRows.erase(FRows.begin() + FRecNo);
+    NotifyLinks(TDALinkEvent::RowRemoved, FRecNo);
     FRecNo = std::min(FRecNo, RecordCount() - 1);
     FEof = FRows.empty();
     FBof = FRows.empty();
@@ -623,6 +622,7 @@ void TDAQuery::RecordChanged()
     CalculateFields();
     if (OnDataChange)
         OnDataChange(*this, nullptr);
+    NotifyLinks(TDALinkEvent::CursorMoved, CurrentRow());
     MasterRecordChanged();
 }
 
@@ -660,4 +660,75 @@ void TDAQuery::Fire(const TEvent &event)
 {
     if (event)
         event(*this);
+}
+
+bool TDAQuery::Inserting() const
+{
+    const TDADatasetState state = FState == TDADatasetState::dsCalcFields ? FStateBeforeCalc : FState;
+    return state == TDADatasetState::dsInsert;
+}
+
+int TDAQuery::RowCount() const
+{
+    return RecordCount() + (Inserting() ? 1 : 0);
+}
+
+int TDAQuery::CurrentRow() const
+{
+    return Inserting() ? int(FInsertPosition) : FRecNo;
+}
+
+QVariant TDAQuery::RowValue(int row, const TDAField *field) const
+{
+    if (!Active() || row < 0 || row >= RowCount())
+        return QVariant();
+    QVariant stored;
+    if (row == CurrentRow()) {
+        stored = FieldValue(field);
+    } else {
+        const int index = FieldIndex(field);
+        const int column = index < 0 ? -1 : FColumnOfField[size_t(index)];
+        if (column < 0)
+            return QVariant();
+        const int storedRow = Inserting() && row > FInsertPosition ? row - 1 : row;
+        stored = FRows[size_t(storedRow)][size_t(column)];
+    }
+    try {
+        return ToFieldValue(field->DataType(), stored, field->FieldName());
+    } catch (const std::exception &) {
+        return stored; // shown as it is stored rather than not at all
+    }
+}
+
+bool TDAQuery::MoveTo(int row)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (row < 0 || row >= RecordCount())
+        return false;
+    if (row == FRecNo)
+        return true;
+    FRecNo = row;
+    FBof = FEof = false;
+    RecordChanged();
+    Fire(AfterScroll);
+    return true;
+}
+
+void TDAQuery::AddDataLink(IDADataLink *link)
+{
+    if (link && std::find(FDataLinks.begin(), FDataLinks.end(), link) == FDataLinks.end())
+        FDataLinks.push_back(link);
+}
+
+void TDAQuery::RemoveDataLink(IDADataLink *link)
+{
+    std::erase(FDataLinks, link);
+}
+
+void TDAQuery::NotifyLinks(TDALinkEvent event, int row)
+{
+    const std::vector<IDADataLink *> links = FDataLinks;
+    for (IDADataLink *link : links)
+        link->DatasetEvent(*this, event, row);
 }

@@ -21,6 +21,32 @@
 
 enum class TDADatasetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
+// Edit and insert hold the edit buffer.
+inline bool IsEditState(TDADatasetState state)
+{
+    return state == TDADatasetState::dsEdit || state == TDADatasetState::dsInsert;
+}
+
+class TDAQuery;
+class QSqlRecord;
+
+// What a view of the query's rows (a grid) is told. Row numbers count the rows as
+// RowCount and RowValue see them.
+enum class TDALinkEvent {
+    Reopened,    // rows read again or the query closed: everything changed
+    RowInserted, // a new record appeared at the row (insert or append began)
+    RowRemoved,  // the row is gone (deleted, or an insert was cancelled)
+    RowChanged,  // values of the row changed
+    CursorMoved  // the current row is now the given one (-1: none)
+};
+
+class IDADataLink
+{
+public:
+    virtual ~IDADataLink() = default;
+    virtual void DatasetEvent(TDAQuery &pQuery, TDALinkEvent pEvent, int pRow) = 0;
+};
+
 struct TDAParam
 {
     QString Name;
@@ -95,6 +121,21 @@ public:
     // regard to case when asked. False (cursor unchanged) when none does.
     bool Locate(const QString &fieldName, const QVariant &value, bool caseInsensitive = false);
 
+    // The rows as a grid shows them: the stored ones plus, while inserting, the new
+    // record at its insert position. RowValue reads any of them without moving the
+    // cursor (the current row while editing reads the edit buffer; calculated
+    // fields have values only in the current row).
+    int RowCount() const;
+    int CurrentRow() const;
+    QVariant RowValue(int row, const TDAField *field) const;
+    // Moves to a stored row after posting or cancelling an open edit; false when
+    // the row does not exist.
+    bool MoveTo(int row);
+
+    // Views told of every change of rows and cursor; not owned.
+    void AddDataLink(IDADataLink *link);
+    void RemoveDataLink(IDADataLink *link);
+
     void Edit();
     void Append();
     void Insert();
@@ -124,8 +165,10 @@ private:
 
     void CheckActive() const;
     void ReadRows();
-    void BindColumns(const QStringList &columnNames);
-    void CreateDefaultFields(const class QSqlRecord &record);
+    void BindColumns(const QSqlRecord &record);
+    // The cursor on the first row (or none), as after opening.
+    void MoveToFirstRow();
+    void CreateDefaultFields(const QSqlRecord &record);
     void RemoveDefaultFields();
     void BeginNewRecord(qsizetype position);
     void CheckRequiredFields() const;
@@ -137,6 +180,8 @@ private:
     void RecordChanged();
     void CalculateFields();
     void Fire(const TEvent &event);
+    void NotifyLinks(TDALinkEvent event, int row);
+    bool Inserting() const;
     void MasterRecordChanged();
     void AddDetail(TDAQuery *detail);
     void RemoveDetail(TDAQuery *detail);
@@ -166,4 +211,5 @@ private:
 
     QPointer<TDAQuery> FMaster;
     QList<QPointer<TDAQuery>> FDetails;
+    std::vector<IDADataLink *> FDataLinks;
 };

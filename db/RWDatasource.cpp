@@ -91,8 +91,7 @@ TRWDatasourceLo::TRWDatasourceLo(QObject *AOwner)
 
 bool TRWDatasourceLo::Editing() const
 {
-    return Active()
-           && (FDataset->State() == TDADatasetState::dsEdit || FDataset->State() == TDADatasetState::dsInsert);
+    return Active() && IsEditState(FDataset->State());
 }
 
 TDAField *TRWDatasourceLo::FindField(const QString &pFieldName) const
@@ -174,12 +173,8 @@ TRWDatasource::TRWDatasource(QObject *AOwner)
 {
 }
 
-TRWDatasource::~TRWDatasource()
-{
-    for (const QPointer<TRWDatasource> &detail : std::as_const(FLinkList))
-        delete detail.data();
-    delete FDataset;
-}
+// The linked datasources are children and go with the QObject base.
+TRWDatasource::~TRWDatasource() = default;
 
 void TRWDatasource::SetDatabase(TDBLo *pDatabase)
 {
@@ -199,8 +194,7 @@ void TRWDatasource::SetTableID(int pTableID)
 
 void TRWDatasource::RecreateDataset()
 {
-    delete FDataset;
-    FDataset = nullptr;
+    FDataset.reset();
     FPrepared = false;
     FTableInfo = FDatabase ? FDatabase->FindTableInfo(FTableID) : nullptr;
     if (!FDatabase || !FTableInfo || FTableID <= 0)
@@ -211,12 +205,12 @@ void TRWDatasource::RecreateDataset()
     WireEvents();
 }
 
-TDAQuery *TRWDatasource::CreateDataset()
+std::unique_ptr<TDAQuery> TRWDatasource::CreateDataset()
 {
     TDBConnection *connection = FDatabase->DBConnection();
-    TDAQuery *query = connection ? connection->CreateDataset(this) : nullptr;
+    std::unique_ptr<TDAQuery> query(connection ? connection->CreateDataset(nullptr) : nullptr);
     if (!query) {
-        query = new TDAQuery(this);
+        query = std::make_unique<TDAQuery>();
         query->SetConnection(connection ? connection->Connection() : nullptr);
     }
     return query;
@@ -336,9 +330,9 @@ bool TRWDatasource::Prepare()
     if (!FDataset || !TableDef())
         return false;
     FDataset->ClearFields();
-    bool created = TableDef()->FieldInfoList().CreateFields(FDataset, true);
+    bool created = TableDef()->FieldInfoList().CreateFields(Dataset(), true);
     if (FReadOnly)
-        created = FDatabase->JoinCreateFields(FTableID, FDataset, false, false) && created;
+        created = FDatabase->JoinCreateFields(FTableID, Dataset(), false, false) && created;
     FPrepared = true;
     BuildQuery();
     return created;
@@ -713,9 +707,10 @@ void TRWDatasource::OpenLinkTables()
 void TRWDatasource::DeleteLinkedRecords(int pLinkTableIdent, bool pShowProgress, bool pInternalEdit)
 {
     // Going on without the linked records would leave them behind without their owner.
-    const std::unique_ptr<TRWDatasource> detail(InitLink(this, QString(), pLinkTableIdent, true));
+    std::unique_ptr<TRWDatasource> detail(InitLink(this, QString(), pLinkTableIdent, true));
     if (!detail)
         throw ESilentAbort(); // the missing link has been reported
+    detail->setParent(nullptr); // used by this command alone: it goes when the command ends
     if (!detail->Execute(true))
         throw EDatabaseError(QStringLiteral("Die verknüpften Datensätze der Tabelle \"%1\" können nicht gelesen werden")
                                  .arg(detail->TableName()));
@@ -980,7 +975,7 @@ void TRWADODatasource::BuildQuery()
     }
     if (ReadOnly())
         AddJoinedFields(builder);
-    builder.DefineQuery(FDataset);
+    builder.DefineQuery(Dataset());
 }
 
 void TRWADODatasource::AddJoinedFields(TQueryBuilder &pBuilder) const

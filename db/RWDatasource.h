@@ -37,7 +37,7 @@ class TRWDatasourceLo : public QObject
 public:
     explicit TRWDatasourceLo(QObject *AOwner = nullptr);
 
-    TDAQuery *Dataset() const { return FDataset; }
+    TDAQuery *Dataset() const { return FDataset.get(); }
     bool Active() const { return FDataset && FDataset->Active(); }
     // True without an open query.
     bool Eof() const { return !Active() || FDataset->Eof(); }
@@ -57,7 +57,7 @@ public:
 protected:
     TDAField *FindField(const QString &pFieldName) const;
 
-    TDAQuery *FDataset = nullptr; // owned
+    std::unique_ptr<TDAQuery> FDataset;
 };
 
 class TRWDatasource;
@@ -178,7 +178,8 @@ protected:
     virtual void DoOnNewRecord();
 
     // The query of the wrapper, owned by it.
-    virtual TDAQuery *CreateDataset();
+    // A new query without parent: the datasource owns it.
+    virtual std::unique_ptr<TDAQuery> CreateDataset();
     // Writes the SELECT into the query.
     virtual void BuildQuery() = 0;
     // Makes this wrapper a detail of the master through the two columns.

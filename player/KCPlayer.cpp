@@ -62,6 +62,8 @@ TFrameMediaplayer::TFrameMediaplayer(QWidget *parent)
 
 TFrameMediaplayer::~TFrameMediaplayer()
 {
+    // The player panel stops its back end while the frame's controls, which its
+    // events update, still exist.
     delete std::exchange(FVideoPanel, nullptr);
 }
 

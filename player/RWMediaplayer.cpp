@@ -25,10 +25,7 @@ TRWMediaplayerLo::TRWMediaplayerLo(QObject *owner)
 {
 }
 
-TRWMediaplayerLo::~TRWMediaplayerLo()
-{
-    delete FTimer;
-}
+TRWMediaplayerLo::~TRWMediaplayerLo() = default;
 
 void TRWMediaplayerLo::Play()
 {

@@ -73,10 +73,9 @@ TRWMediaplayerPanel::TRWMediaplayerPanel(QWidget *parent)
 
 TRWMediaplayerPanel::~TRWMediaplayerPanel()
 {
-    delete std::exchange(FTimer, nullptr);
+    // The back end draws into the video panel's window: it must stop before the
+    // panel goes, which the children's order of creation does not ensure.
     delete std::exchange(FPlayer, nullptr);
-    delete std::exchange(FControlPanel, nullptr);
-    delete std::exchange(FVideoPanel, nullptr);
 }
 
 bool TRWMediaplayerPanel::InitPlayer(TRWMediaplayers pDecoder)
