@@ -18,6 +18,9 @@ namespace {
 
 const QString SaveFilter = "Windows-Bitmap (*.bmp);;JPEG (*.jpg);;PNG (*.png)";
 constexpr int ScreenMargin = 20;
+constexpr int MinimumWidth = 450;
+constexpr int MinimumHeight = 100;
+constexpr QSize ButtonSize(62, 52);
 
 // "jpg" for "JPEG (*.jpg)"; the first type's extension when no filter was chosen.
 QString SuffixOfFilter(const QString &pFilter)
@@ -34,8 +37,6 @@ TPaintForm::TPaintForm(QWidget *owner)
 {
     setObjectName("PaintForm");
     setWindowTitle("Snapshot");
-    setMinimumSize(450, 100);
-    resize(640, 480);
     setSizeGripEnabled(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -43,6 +44,9 @@ TPaintForm::TPaintForm(QWidget *owner)
     layout->setSpacing(0);
     CreateToolBar();
     layout->addWidget(ToolBar1);
+    // Never so narrow that the save button drops into the tool bar's overflow menu.
+    setMinimumSize(qMax(MinimumWidth, ToolBar1->sizeHint().width()), MinimumHeight);
+    resize(640, 480);
 
     FImage = new TKCPaintControl(this);
     FImage->setObjectName("FImage");
@@ -90,8 +94,11 @@ void TPaintForm::CreateToolBar()
     ToolBar1->addAction(actSelectColor);
     ToolBar1->addSeparator();
     ToolBar1->addAction(actSave);
-    for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
-        button->setFixedSize(62, 52);
+    // A caption wider than the designed button widens it rather than being cut short.
+    for (QToolButton *button : ToolBar1->findChildren<QToolButton *>()) {
+        button->setMinimumWidth(ButtonSize.width());
+        button->setFixedHeight(ButtonSize.height());
+    }
 }
 
 bool TPaintForm::LoadAsBitmap(const QString &pFileName)

@@ -58,6 +58,7 @@ TEST_F(PaintForm, OffersItsToolsWithCaptionsAndPictures)
         {"actCircle", "Kreis", true}, {nullptr, nullptr, false},
         {"actSelectColor", "Farbe", false}, {nullptr, nullptr, false},
         {"actSave", "Speichern", false}};
+    Form.show();
     auto *toolBar = Form.findChild<QToolBar *>("ToolBar1");
     ASSERT_NE(toolBar, nullptr);
     EXPECT_EQ(toolBar->windowTitle(), "Werkzeuge");
@@ -74,11 +75,27 @@ TEST_F(PaintForm, OffersItsToolsWithCaptionsAndPictures)
         EXPECT_FALSE(buttons[i]->icon().pixmap(32, 32).isNull()) << expected.Name;
         EXPECT_EQ(buttons[i]->property("category").toString(), expected.Tool ? "Werkzeuge" : "") << expected.Name;
         EXPECT_FALSE(buttons[i]->isChecked()) << expected.Name;
-        EXPECT_EQ(toolBar->widgetForAction(buttons[i])->size(), QSize(62, 52)) << expected.Name;
+        const QWidget *button = toolBar->widgetForAction(buttons[i]);
+        EXPECT_EQ(button->height(), 52) << expected.Name;
+        EXPECT_GE(button->width(), 62) << expected.Name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << expected.Name << ": caption cut short";
     }
     EXPECT_EQ(Image()->DrawClass(), &NewDrawTool<TRWDrawPen>);
     EXPECT_FALSE(Action("actUndo")->isEnabled());
-    EXPECT_EQ(Form.minimumSize(), QSize(450, 100));
+}
+
+TEST_F(PaintForm, AtItsSmallestEveryButtonStaysInTheToolBar)
+{
+    Form.resize(Form.minimumSize());
+    Form.show();
+    EXPECT_GE(Form.width(), 450);
+    EXPECT_EQ(Form.height(), 100);
+    auto *toolBar = Form.findChild<QToolBar *>("ToolBar1");
+    for (QAction *action : toolBar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_TRUE(toolBar->widgetForAction(action)->isVisible()) << action->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(PaintForm, ATriggeredToolIsTheOnlyOneChecked)
