@@ -1,0 +1,166 @@
+#include "RWExportUi.h"
+
+#include "RWDAQuery.h"
+#include "RWDialogProgress.h"
+#include "RWDialogs.h"
+#include "RWExcelExport.h"
+#include "RWGermanNumber.h"
+#include "RWUtils.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+constexpr int CharWidth = 256;
+constexpr int HeaderWidthReserve = 3; // characters beyond the longest text of a column
+
+bool HasKnownSuffix(const QString &pFileName)
+{
+    const QString suffix = QFileInfo(pFileName).suffix();
+    return suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
+           || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+}
+
+// The extension of a filter entry such as "Excel-Arbeitsmappe (*.xlsx)".
+QString FilterSuffix(const QString &pFilter, const QString &pDefault)
+{
+    const qsizetype star = pFilter.indexOf(QLatin1String("*."));
+    if (star < 0)
+        return pDefault;
+    const qsizetype end = pFilter.indexOf(QRegularExpression(QStringLiteral("[ );]")), star);
+    return pFilter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+}
+
+// The text a grid cell shows, for the widths of the columns.
+QString ShownText(const QVariant &pValue)
+{
+    switch (pValue.typeId()) {
+    case QMetaType::QString:
+        return pValue.toString();
+    case QMetaType::QDate:
+        return pValue.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+        return pValue.toTime().toString(QStringLiteral("hh:mm"));
+    case QMetaType::QDateTime:
+        return pValue.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    case QMetaType::Bool:
+        return pValue.toBool() ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+    default:
+        return pValue.canConvert<double>() ? GermanNumberText(pValue.toDouble()) : pValue.toString();
+    }
+}
+
+std::unique_ptr<TRWDialogProgress> ShowProgress(const TFileExportLo &pExport, const QString &pComment, int pMax,
+                                                QWidget *pParent)
+{
+    auto progress = std::make_unique<TRWDialogProgress>(pParent);
+    progress->setWindowTitle(pExport.ProgressCaption());
+    progress->SetAllowCancel(true);
+    progress->SetMax(pMax);
+    progress->show();
+    progress->SetComment(pComment);
+    return progress;
+}
+
+void WriteGridValue(TFileExportLo &pExport, const QVariant &pValue)
+{
+    if (pValue.isNull() || (pValue.typeId() == QMetaType::QString && IsBlank(pValue.toString()))) {
+        pExport.WriteEmpty();
+    } else if (pValue.typeId() == QMetaType::QString) {
+        if (const std::optional<double> number = GermanNumber(pValue.toString()))
+            pExport.WriteValue(*number);
+        else
+            pExport.WriteValue(pValue);
+    } else
+        pExport.WriteValue(pValue);
+}
+
+void WriteGridHeader(TFileExportLo &pExport, const IGridExportSource &pSource)
+{
+    for (int col = 0; col < pSource.ColumnCount(); ++col) {
+        const QString caption = pSource.Column(col).Caption;
+        if (IsBlank(caption)) {
+            pExport.WriteEmpty();
+            continue;
+        }
+        qsizetype longest = caption.size();
+        for (int row = 0; row < pSource.RowCount(); ++row)
+            longest = std::max(longest, ShownText(pSource.Value(row, col)).size());
+        pExport.WriteColumnHeader(caption, col + 1, int(longest + HeaderWidthReserve) * CharWidth);
+    }
+}
+
+} // namespace
+
+bool ChooseExportFile(TFileExportLo &pExport, QWidget *pParent)
+{
+    TFileDialogRequest request;
+    request.Parent = pParent;
+    request.Filter = pExport.FileFilter();
+    request.SelectedFilter = pExport.FileFilter().section(QStringLiteral(";;"), 0, 0);
+    request.ConfirmOverwrite = false;
+    if (!IsBlank(pExport.Filename())) {
+        const QFileInfo file(pExport.Filename());
+        request.Dir = file.path() + u'/' + file.completeBaseName() + u'.' + pExport.DefaultExt();
+    }
+    QString fileName = AskSaveFileName(request);
+    if (fileName.isEmpty())
+        return false;
+    if (!HasKnownSuffix(fileName))
+        fileName += u'.' + FilterSuffix(request.SelectedFilter, pExport.DefaultExt());
+    pExport.SetFilename(fileName);
+    return true;
+}
+
+bool ExportGridCells(TFileExportLo &pExport, const IGridExportSource &pSource, const QString &pComment,
+                     QWidget *pParent)
+{
+    if (!ChooseExportFile(pExport, pParent))
+        return false;
+    const auto progress = ShowProgress(pExport, pComment, pSource.RowCount(), pParent);
+    if (!pExport.Open())
+        return false;
+    WriteGridHeader(pExport, pSource);
+    pExport.NewLine();
+    progress->StepIt();
+    for (int row = 0; row < pSource.RowCount() && !progress->Canceled(); ++row) {
+        for (int col = 0; col < pSource.ColumnCount() && !progress->Canceled(); ++col)
+            WriteGridValue(pExport, pSource.Value(row, col));
+        pExport.NewLine();
+        progress->StepIt();
+    }
+    return !progress->Canceled() && pExport.Close();
+}
+
+bool ExportDataset(TFileExportLo &pExport, TDAQuery &pDataset, const QString &pComment, bool pVisibleOnly,
+                   bool pWriteHeader, const QStringList &pForceFields, QWidget *pParent)
+{
+    if (!ChooseExportFile(pExport, pParent))
+        return false;
+    const auto progress = ShowProgress(pExport, pComment, pDataset.RecordCount(), pParent);
+    if (!pExport.Open())
+        return false;
+    const int current = pDataset.RecNo();
+    pDataset.First();
+    if (pWriteHeader)
+        pExport.WriteDataset(pDataset, true, pVisibleOnly, pForceFields);
+    while (!pDataset.Eof() && !progress->Canceled()) {
+        pExport.WriteDataset(pDataset, false, pVisibleOnly, pForceFields);
+        progress->StepIt();
+        pDataset.Next();
+    }
+    pDataset.First();
+    for (int i = 0; i < current; ++i)
+        pDataset.Next();
+    return !progress->Canceled() && pExport.Close();
+}
+
+bool TExcelGridExporter::ExportGrid(const IGridExportSource &pSource, QWidget *pParent)
+{
+    TExcelExport excel;
+    return ExportGridCells(excel, pSource, QStringLiteral("Daten werden exportiert..."), pParent);
+}
