@@ -1,0 +1,15 @@
+#pragma once
+
+// The SQL conditions of the match search: a typed text is a value, never SQL.
+
+#include "RWSQL.h"
+
+#include <QString>
+
+// The LIKE pattern that finds the text anywhere: "%", "_", "[" and the escape
+// character itself are escaped with "!"; "*" and "?" stay wildcards.
+QString SearchLikePattern(const QString &pText);
+// pExpression LIKE the pattern, with its ESCAPE clause, written for the database kind.
+QString SearchLikeCondition(const TRWSQL &pSQL, const QString &pExpression, const QString &pText);
+// A date column as the German text day.month.year ("15.08.2019"), as users type dates.
+QString GermanDateText(TDBMS pDBMS, const QString &pColumn);

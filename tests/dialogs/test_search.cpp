@@ -1,0 +1,90 @@
+// The match search: typed texts are values (quotes, "%", "_", "[" and backslashes
+// found literally), "*" and "?" are wildcards, German dates find ISO-stored dates.
+#include "DialogsTestSupport.h"
+#include "KCDlgOpenMatch.h"
+#include "KCMatchSearch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+QStringList Labels(TDlgOpenMatch &pDialog)
+{
+    QStringList labels;
+    TDAQuery *dataset = pDialog.Dataset();
+    const TDAField *label = dataset->FieldByName("Bezeichnung");
+    for (int row = 0; row < dataset->RowCount(); ++row)
+        labels.append(dataset->RowValue(row, label).toString());
+    return labels;
+}
+
+TEST(SearchLikePatternTest, EscapesWhatLikeWouldReadAndKeepsWildcards)
+{
+    const struct
+    {
+        const char *text;
+        const char *pattern;
+    } cases[] = {
+        {"Berl", "%Berl%"},          {"100%", "%100!%%"},      {"a_b", "%a!_b%"},  {"[x]", "%![x]%"},
+        {"Achtung!", "%Achtung!!%"}, {"O'Brien", "%O'Brien%"}, {"a*b?", "%a%b_%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SearchLikePattern(c.text), c.pattern) << c.text;
+}
+
+TEST(SearchLikePatternTest, ConditionQuotesTheTextAsAValue)
+{
+    TRWSQL sql;
+    sql.SetDBMS(dbSQLite);
+    EXPECT_EQ(SearchLikeCondition(sql, "Spiele.Bezeichnung", "O'Brien"),
+              "Spiele.Bezeichnung LIKE '%O''Brien%' ESCAPE '!'");
+}
+
+class MatchSearchTest : public DialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        for (const char *label : {"Hertha Berlin", "O'Brien Cup", "100% Einsatz", "1000 Tore", "a_b Spiel", "axb Spiel",
+                                  "[x] Test", "x Test", "back\\slash", "backslash"})
+            AddMatch(label, QDate(2021, 3, 1));
+        AddMatch("Sommer", QDate(2019, 8, 15));
+        AddMatch("Winter", QDate(2019, 12, 1));
+    }
+};
+
+TEST_F(MatchSearchTest, FindsTypedTextsLiterallyAndDatesInGermanForm)
+{
+    TDlgOpenMatch dialog(nullptr);
+    dialog.show();
+    const struct
+    {
+        const char *text;
+        QStringList expected;
+    } cases[] = {
+        {"Berl", {"Hertha Berlin"}},
+        {"berl", {"Hertha Berlin"}},
+        {"O'Brien", {"O'Brien Cup"}},
+        {"100%", {"100% Einsatz"}},
+        {"a_b", {"a_b Spiel"}},
+        {"[x]", {"[x] Test"}},
+        {"k\\s", {"back\\slash"}},
+        {"a?b S", {"a_b Spiel", "axb Spiel"}},
+        {"*Spiel", {"a_b Spiel", "axb Spiel"}},
+        {"15.08.2019", {"Sommer"}},
+        {"08.2019", {"Sommer"}},
+        {"2019", {"Sommer", "Winter"}},
+        {"nichts", {}},
+    };
+    for (const auto &c : cases) {
+        dialog.SetSearchValue(c.text);
+        EXPECT_THAT(Labels(dialog), UnorderedElementsAreArray(c.expected)) << c.text;
+    }
+    EXPECT_TRUE(FMessages.Requests.isEmpty());
+}
+
+} // namespace
