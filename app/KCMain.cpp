@@ -1,6 +1,9 @@
 #include "KCMain.h"
 
 #include "KCDB.h"
+#include "KCMatch.h"
+#include "KCMatchDialogs.h"
+#include "KCMatchTagViewLink.h"
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "RWImageList.h"
@@ -68,8 +71,10 @@ TFrmMain::TFrmMain(QWidget *parent)
     setCentralWidget(Splitter1);
 
     UpdateActionStates();
+    CreateMatchHandler();
     setWindowTitle(ApplicationTitle());
     WirePlayer();
+    ConnectMatchCommands();
     InitLayout();
     OpenDatabase(this);
     UpdateActionStates();
@@ -78,13 +83,11 @@ TFrmMain::TFrmMain(QWidget *parent)
 
 TFrmMain::~TFrmMain()
 {
-    if (TRWMediaplayerLo *player = Mediaplayer->Player())
-        player->Stop();
+    ReleaseMatch();
     FreeMatchDB();
 }
 
-// The mark button and the snapshot button stay hidden until the edit-tag dialog and
-// the paint window exist to take what they produce.
+// The snapshot button stays hidden until the paint window exists to take the picture.
 void TFrmMain::WirePlayer()
 {
     Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
@@ -224,6 +227,7 @@ void TFrmMain::InitLayout()
     const int sidebarWidth = qMax(SidebarMinWidth, KCSettings().SidebarWidth());
     Splitter1->setSizes({sidebarWidth, qMax(1, width() - sidebarWidth)});
     ClampToWorkArea();
+    CreateTagView();
 }
 
 void TFrmMain::ClampToWorkArea()
@@ -243,6 +247,10 @@ void TFrmMain::ClampToWorkArea()
 
 void TFrmMain::closeEvent(QCloseEvent *event)
 {
+    if (!CanQuit()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         DoClose();
@@ -252,22 +260,4 @@ void TFrmMain::DoClose()
 {
     KCSettings().SetSidebarWidth(pnSidebar->width());
     KCSettings().SaveWindowSettings(this);
-}
-
-void TFrmMain::UpdateActionStates()
-{
-    // Match-bound commands need an open match; none can be open before matches can be loaded.
-    const bool active = false;
-    actAddTags->setEnabled(active);
-    actMatchEdit->setEnabled(active);
-    FMatchEditButton->setVisible(actMatchEdit->isEnabled());
-    FAddTagsButton->setVisible(actAddTags->isEnabled());
-    tbEditSep->setVisible(FMatchEditButton->isVisible() || FAddTagsButton->isVisible());
-    actSetKickclock->setEnabled(active);
-    actDeleteKickclock->setEnabled(active);
-}
-
-void TFrmMain::UpdateCaption()
-{
-    setWindowTitle(ApplicationTitle());
 }

@@ -10,6 +10,14 @@ class QToolBar;
 class QTreeWidget;
 class TImageList;
 class TFrameMediaplayer;
+class TMatchDialogs;
+class TMatchHandler;
+class TMatchTagViewLink;
+class TVideoTag;
+class TVideoTagTreeNode;
+class TVideoTagView;
+class QTreeWidgetItem;
+struct TPeriodArray;
 
 // The program's only main window: tool bar, sidebar with the tag tree and the
 // period list, and the player area.
@@ -41,11 +49,53 @@ private:
     void DoClose();
     void UpdateActionStates();
     void UpdateCaption();
+
+    // The open match: commands, period list, mark button and tag view (KCMainMatch.cpp).
+    void CreateMatchHandler();
+    void ConnectMatchCommands();
+    void CreateTagView();
+    // Closes the match before the window goes; a failed store has been reported then.
+    void ReleaseMatch();
+    // False when the match cannot be stored and the user does not want to lose it.
+    bool CanQuit();
+    void CMMatchNew();
+    void CMFileOpen();
+    void CMFileClose();
+    void CMMatchEdit();
+    bool DoCloseMatch();
+    void DoNewMatch();
+    void DoOpenMatch();
+    void DoMatchEdit();
+    void ShowMatch(bool pRestoreSavedStates);
+    void ShowNoMatch();
+    void SetVideoFile(const QString &pName);
+    void ReloadTags(bool pRestoreSavedStates);
+    const TPeriodArray *Periods() const;
+    int SelectedPeriodRow() const;
+    int PlayerPosition() const;
+    bool CanSetPeriodMark() const;
+    void CMKickClockSet();
+    void CMPeriodTimeDelete();
+    void CMPeriodTime();
+    void UpdatePeriodTimes();
+    void evAddTimemark(int pPosition);
+    void evCopyTag(TVideoTag *pTag, QTreeWidgetItem *pTarget);
+    void evEditTag(TVideoTag *pTag);
+    void evDeleteTag(TVideoTag *pTag);
+    void evMoveTag(TVideoTagTreeNode *pNode);
+    void evQuickAddTag(QTreeWidgetItem *pTarget, const QVariant &pIDTeam);
+    void PlayTag(TVideoTagTreeNode *pNode);
     void WirePlayer();
     void evPositionChanged(QObject *sender);
 
     std::unique_ptr<TImageList> FImages32px;
     std::unique_ptr<TImageList> FImages16px;
+    std::unique_ptr<TImageList> FImageListTreeView;
+    // The handler refers to the dialogs and the tag view link: it goes first.
+    std::unique_ptr<TMatchDialogs> FMatchDialogs;
+    std::unique_ptr<TMatchTagViewLink> FTagViewLink;
+    std::unique_ptr<TMatchHandler> FMatch;
+    TVideoTagView *FTreeView = nullptr; // owned by pnTreeview
 
     QAction *actMatchNew = nullptr;
     QAction *actMatchOpen = nullptr;

@@ -103,8 +103,9 @@ TEST_F(MainWindowTest, PlayerFrameFillsThePlayerAreaWithoutMarkOrSnapshotButtons
     auto *frame = player->findChild<QWidget *>("Mediaplayer");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->parentWidget(), player);
-    // Nothing can take a mark or a snapshot yet, so neither is offered.
-    EXPECT_FALSE(frame->findChild<QAction *>("actMarker")->isVisible());
+    // The main window takes marks into the open match.
+    EXPECT_TRUE(frame->findChild<QAction *>("actMarker")->isVisible());
+    // Nothing can take a snapshot yet, so it is not offered.
     EXPECT_FALSE(frame->findChild<QAction *>("actSnapshot")->isVisible());
 }
 

@@ -1,0 +1,364 @@
+// The main window's work on the open match: the match commands, the period list,
+// the player's mark button and the tag view's events.
+
+#include "KCMain.h"
+
+#include "KCDlgEditTag.h"
+#include "KCMainCaption.h"
+#include "KCMatch.h"
+#include "KCMatchDialogs.h"
+#include "KCMatchTagViewLink.h"
+#include "KCPeriodMarks.h"
+#include "KCPlayer.h"
+#include "KCSettings.h"
+#include "KCTreeNodes.h"
+#include "KCTreeView.h"
+#include "KCVideoTagView.h"
+#include "RWDialogs.h"
+#include "RWImageList.h"
+#include "RWMessages.h"
+#include "RWProgram.h"
+#include "RWUtils.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLayout>
+#include <QTreeWidget>
+
+void TFrmMain::CreateMatchHandler()
+{
+    FMatchDialogs = std::make_unique<TMatchDialogs>(this);
+    FMatch = std::make_unique<TMatchHandler>(FMatchDialogs.get());
+}
+
+void TFrmMain::ConnectMatchCommands()
+{
+    // No exception may leave a slot: each command runs through RunCommand.
+    const auto bind = [this](QAction *pAction, void (TFrmMain::*pCommand)()) {
+        connect(pAction, &QAction::triggered, this, [this, pCommand] { RunCommand([&] { (this->*pCommand)(); }); });
+    };
+    bind(actMatchNew, &TFrmMain::CMMatchNew);
+    bind(actMatchOpen, &TFrmMain::CMFileOpen);
+    bind(actMatchClose, &TFrmMain::CMFileClose);
+    bind(actMatchEdit, &TFrmMain::CMMatchEdit);
+    bind(actSetKickclock, &TFrmMain::CMKickClockSet);
+    bind(actDeleteKickclock, &TFrmMain::CMPeriodTimeDelete);
+    connect(lvPeriodTimes, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunCommand([this] { CMPeriodTime(); }); });
+    Mediaplayer->SetOnAddTimemark(
+        [this](QObject *, int pPosition) { RunCommand([&] { evAddTimemark(pPosition); }); });
+}
+
+void TFrmMain::CreateTagView()
+{
+    if (FTreeView)
+        return;
+    FImageListTreeView = std::make_unique<TImageList>(16, QStringList{"system-users", "bookmark-new"});
+    FTreeView = new TVideoTagView(pnTreeview);
+    FTreeView->setObjectName("TreeView");
+    pnTreeview->layout()->addWidget(FTreeView);
+    const auto guarded = [](auto pEvent) {
+        return [pEvent](auto... pArgs) { RunCommand([&] { pEvent(pArgs...); }); };
+    };
+    FTreeView->OnCopyItem = guarded([this](TVideoTag *pTag, QTreeWidgetItem *pTarget) { evCopyTag(pTag, pTarget); });
+    FTreeView->OnEdit = guarded([this](TVideoTagView *, TVideoTag *pTag) { evEditTag(pTag); });
+    FTreeView->OnDelete = guarded([this](TVideoTagView *, TVideoTag *pTag) { evDeleteTag(pTag); });
+    FTreeView->OnMove = guarded([this](TVideoTagView *, TVideoTagTreeNode *pNode) { evMoveTag(pNode); });
+    FTreeView->OnPlay = guarded([this](TVideoTagView *, TVideoTagTreeNode *pNode) { PlayTag(pNode); });
+    FTreeView->OnQuickAdd = guarded([this](TVideoTagView *, QTreeWidgetItem *pTarget, const QVariant &pIDTeam) {
+        evQuickAddTag(pTarget, pIDTeam);
+    });
+    FTreeView->SetImages(FImageListTreeView.get());
+    FTagViewLink = std::make_unique<TMatchTagViewLink>(*FTreeView);
+    FMatch->SetTreeView(FTagViewLink.get());
+    FMatch->SetVideoFilter(Mediaplayer->FileFilter());
+}
+
+void TFrmMain::ReleaseMatch()
+{
+    // Whatever cannot be stored now has been reported; the window goes anyway.
+    bool closed = false;
+    RunCommand([&] { closed = DoCloseMatch(); });
+    if (!closed)
+        FMatch->DiscardMatch();
+    FMatch->SetTreeView(nullptr);
+    FMatch.reset();
+}
+
+bool TFrmMain::CanQuit()
+{
+    bool closed = false;
+    RunCommand([&] { closed = DoCloseMatch(); });
+    if (closed)
+        return true;
+    if (!AskYesNo("Das Spiel konnte nicht gespeichert werden. Kickclock trotzdem beenden und die Änderungen "
+                  "verwerfen"))
+        return false;
+    FMatch->DiscardMatch();
+    ShowNoMatch();
+    return true;
+}
+
+// --- Match commands -------------------------------------------------------
+
+void TFrmMain::CMMatchNew()
+{
+    DoNewMatch();
+    UpdateActionStates();
+}
+
+void TFrmMain::CMFileOpen()
+{
+    DoOpenMatch();
+    UpdateActionStates();
+}
+
+void TFrmMain::CMFileClose()
+{
+    DoCloseMatch();
+    UpdateActionStates();
+}
+
+void TFrmMain::CMMatchEdit()
+{
+    DoMatchEdit();
+}
+
+bool TFrmMain::DoCloseMatch()
+{
+    if (TRWMediaplayerLo *player = Mediaplayer->Player())
+        player->Stop();
+    // A match that cannot be stored stays open, and the window keeps showing it.
+    if (!FMatch->CloseMatch())
+        return false;
+    ShowNoMatch();
+    return true;
+}
+
+void TFrmMain::DoNewMatch()
+{
+    if (DoCloseMatch() && FMatch->NewMatch())
+        ShowMatch(false);
+}
+
+// The window is emptied before the dialog, so the tree never shows tags of a closed match.
+void TFrmMain::DoOpenMatch()
+{
+    if (!DoCloseMatch())
+        return;
+    if (FMatch->LoadMatch() && FMatch->Active())
+        ShowMatch(true);
+}
+
+void TFrmMain::DoMatchEdit()
+{
+    if (!FMatch->EditMatch())
+        return;
+    if (FMatch->FileNameChanged()) {
+        FMatch->SaveMatch();
+        SetVideoFile(FMatch->CurrentFileName());
+    }
+    UpdateCaption();
+}
+
+void TFrmMain::ShowMatch(bool pRestoreSavedStates)
+{
+    SetVideoFile(FMatch->CurrentFileName());
+    if (FTreeView)
+        FTreeView->SetMatch(&FMatch->Match(), FMatch->Match().ID());
+    ReloadTags(pRestoreSavedStates);
+    UpdatePeriodTimes();
+}
+
+void TFrmMain::ShowNoMatch()
+{
+    SetVideoFile(QString());
+    if (FTreeView)
+        FTreeView->SetMatch(nullptr, QVariant());
+    ReloadTags(false);
+    UpdatePeriodTimes();
+}
+
+// The match opens without its video when the file is missing; the user learns which.
+void TFrmMain::SetVideoFile(const QString &pName)
+{
+    Mediaplayer->SetFileName(pName);
+    if (!IsBlank(pName) && !QFileInfo::exists(pName))
+        ShowError(QStringLiteral("Die Videodatei \"%1\" wurde nicht gefunden").arg(pName));
+    UpdateCaption();
+}
+
+void TFrmMain::ReloadTags(bool pRestoreSavedStates)
+{
+    if (FTreeView)
+        FTreeView->Reload(&FMatch->Tags(), pRestoreSavedStates);
+}
+
+// --- Period list ----------------------------------------------------------
+
+const TPeriodArray *TFrmMain::Periods() const
+{
+    return FMatch ? &FMatch->Match().Periods : nullptr;
+}
+
+int TFrmMain::SelectedPeriodRow() const
+{
+    const QList<QTreeWidgetItem *> selected = lvPeriodTimes->selectedItems();
+    return selected.isEmpty() ? -1 : lvPeriodTimes->indexOfTopLevelItem(selected.first());
+}
+
+int TFrmMain::PlayerPosition() const
+{
+    const TRWMediaplayerLo *player = Mediaplayer->Player();
+    return player ? player->Position() : TimeNotSet;
+}
+
+// Marks belong to an open match; set without one they would be lost unseen.
+bool TFrmMain::CanSetPeriodMark() const
+{
+    return FMatch && FMatch->Active() && SelectedPeriodRow() >= 0
+           && ::CanSetPeriodMark(Periods(), SelectedPeriodRow(), PlayerPosition());
+}
+
+void TFrmMain::CMKickClockSet()
+{
+    if (!CanSetPeriodMark())
+        return;
+    SetPeriodMark(FMatch->Match().Periods, SelectedPeriodRow(), PlayerPosition());
+    UpdatePeriodTimes();
+}
+
+void TFrmMain::CMPeriodTimeDelete()
+{
+    if (SelectedPeriodRow() < 0)
+        return;
+    SetPeriodMark(FMatch->Match().Periods, SelectedPeriodRow(), TimeNotSet);
+    UpdatePeriodTimes();
+}
+
+void TFrmMain::CMPeriodTime()
+{
+    TRWMediaplayerLo *player = Mediaplayer->Player();
+    const int mark = GetPeriodMark(Periods(), SelectedPeriodRow());
+    if (!player || mark < 0)
+        return;
+    player->SetPosition(mark);
+    player->Play();
+}
+
+void TFrmMain::UpdatePeriodTimes()
+{
+    for (int row = 0; row < PeriodMarkRowCount; ++row)
+        lvPeriodTimes->topLevelItem(row)->setText(1, PositionToStr(GetPeriodMark(Periods(), row)));
+    Mediaplayer->SetPeriods(FMatch->Match().Periods);
+    UpdateActionStates();
+}
+
+// --- Tags -----------------------------------------------------------------
+
+void TFrmMain::evAddTimemark(int pPosition)
+{
+    if (!FMatch->Active())
+        return;
+    TDlgEditTag dialog(this);
+    dialog.SetMatch(&FMatch->Match());
+    dialog.SetPosition(pPosition, ptAbsolute);
+    if (FTreeView)
+        dialog.SetIDTeam(FTreeView->SelectedTeam());
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    // The mark is where the button was pressed; the dialog's minute fields do not move it.
+    TVideoTag *tag =
+        FMatch->Tags().AddPosition(pPosition, dialog.Situation(), dialog.Comment(), dialog.IDTeam(), QVariant());
+    if (FTreeView)
+        FTreeView->Add(tag, nullptr);
+}
+
+void TFrmMain::evCopyTag(TVideoTag *pTag, QTreeWidgetItem *pTarget)
+{
+    if (!pTag || !FTreeView || !(AsTeamNode(pTarget) || AsCategoryNode(pTarget)))
+        return;
+    TVideoTag *copy = FMatch->Tags().AddObject(pTag);
+    copy->SetID(QVariant()); // its own record on the next store
+    FTreeView->Add(copy, pTarget);
+}
+
+void TFrmMain::evEditTag(TVideoTag *pTag)
+{
+    if (!pTag)
+        return;
+    TDlgEditTag dialog(this);
+    dialog.SetMatch(&FMatch->Match());
+    dialog.SetValues(*pTag);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    dialog.GetValues(*pTag);
+    if (FTreeView)
+        FTreeView->Update(pTag);
+}
+
+// The deletion reaches the database only when the match is closed, so it is asked first.
+void TFrmMain::evDeleteTag(TVideoTag *pTag)
+{
+    if (!pTag || !AskYesNo("Markierung löschen"))
+        return;
+    if (FTreeView)
+        FTreeView->Delete(pTag);
+    FMatch->DeleteTag(pTag);
+}
+
+void TFrmMain::evMoveTag(TVideoTagTreeNode *pNode)
+{
+    if (!pNode || !pNode->VideoTag() || !FTreeView)
+        return;
+    if (const TTeamTreeNode *team = FTreeView->TreeView()->GetTeamNode(pNode))
+        pNode->VideoTag()->SetIDTeam(team->IDTeam());
+}
+
+void TFrmMain::evQuickAddTag(QTreeWidgetItem *pTarget, const QVariant &pIDTeam)
+{
+    if (!Mediaplayer->Player() || !FTreeView || !(AsTeamNode(pTarget) || AsCategoryNode(pTarget)))
+        return;
+    TVideoTag *tag = FMatch->Tags().AddPosition(PlayerPosition(), QString(), QString(), pIDTeam, QVariant());
+    FTreeView->Add(tag, pTarget);
+}
+
+// The tag plays as a bookmark from the lead-in before it to the run-out after it; a
+// start clamped to 0 keeps the full length.
+void TFrmMain::PlayTag(TVideoTagTreeNode *pNode)
+{
+    TRWMediaplayerLo *player = Mediaplayer->Player();
+    if (!pNode || !player)
+        return;
+    const int position =
+        FMatch->CalcRelativePosition(pNode->Position(), pNode->Kickclock(), pNode->Periodtime(), pNode->Period());
+    const int leadIn = KCSettings().Vorlaufzeit() * 1000;
+    const int runOut = KCSettings().Nachlaufzeit() * 1000;
+    player->Bookmarks().Clear();
+    player->Bookmarks().Add(qMax(0, position - leadIn), leadIn + runOut);
+    player->PlayBookmark(0);
+}
+
+// --- Caption and action states ----------------------------------------------
+
+void TFrmMain::UpdateActionStates()
+{
+    const bool active = FMatch && FMatch->Active();
+    actAddTags->setEnabled(active);
+    actMatchEdit->setEnabled(active);
+    FMatchEditButton->setVisible(actMatchEdit->isEnabled());
+    FAddTagsButton->setVisible(actAddTags->isEnabled());
+    tbEditSep->setVisible(FMatchEditButton->isVisible() || FAddTagsButton->isVisible());
+    actSetKickclock->setEnabled(CanSetPeriodMark());
+    actDeleteKickclock->setEnabled(active && GetPeriodMark(Periods(), SelectedPeriodRow()) >= 0);
+}
+
+void TFrmMain::UpdateCaption()
+{
+    if (!FMatch) {
+        setWindowTitle(ApplicationTitle());
+        return;
+    }
+    FMatch->SetVideoFilter(Mediaplayer->FileFilter());
+    setWindowTitle(MainWindowCaption(ApplicationTitle(), *FMatch));
+}
