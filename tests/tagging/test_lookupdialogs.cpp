@@ -146,7 +146,7 @@ TEST_F(LookupDialogsTest, TeamInUseIsNotDeletedAndTheUserReadsWhy)
     FFile->Exec({"INSERT INTO Tags (ID, IDMatch, Position, IDTeam) VALUES (1, 1, 5000, 3)"});
     FFile->Exec({"INSERT INTO Teams (ID, Name) VALUES (4, 'Werder')"});
     TDlgTeams dialog;
-    for (const QString &team : {"Bayern", "Hertha", "Union", "Werder"}) {
+    for (const QString team : {"Bayern", "Hertha", "Union", "Werder"}) {
         FMessages.Requests.clear();
         dialog.Grid()->SetRow(Shown(dialog, "Name").indexOf(team));
         Trigger(dialog, "actDeleteText");
