@@ -80,6 +80,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     OpenDatabase(this);
     UpdateActionStates();
     UpdateCaption();
+    ConnectUpdateCommands();
 }
 
 TFrmMain::~TFrmMain()
