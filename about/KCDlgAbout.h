@@ -33,8 +33,7 @@ private:
     void CreateInfoPanel();
     void CreateDBInfoPanel();
     void CreateButtonPanel();
-    int ValueLeft() const;
-    QLabel *AddInfoRow(int pRow, const char *pValueName);
+    QLabel *AddInfoRow(int pRow, const QString &pCaption, const char *pValueName);
     void CMMoreInfos();
     void FillSystemInfo();
     void FitHeight();

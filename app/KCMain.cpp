@@ -4,7 +4,6 @@
 #include "KCMatch.h"
 #include "KCMatchDialogs.h"
 #include "KCMatchTagViewLink.h"
-#include "KCPaintForm.h"
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "RWImageList.h"
@@ -80,7 +79,6 @@ TFrmMain::TFrmMain(QWidget *parent)
     OpenDatabase(this);
     UpdateActionStates();
     UpdateCaption();
-    ConnectUpdateCommands();
 }
 
 TFrmMain::~TFrmMain()
@@ -89,10 +87,10 @@ TFrmMain::~TFrmMain()
     FreeMatchDB();
 }
 
+// The snapshot button stays hidden until the paint window exists to take the picture.
 void TFrmMain::WirePlayer()
 {
     Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
-    Mediaplayer->OnSnapshot = [this](const QString &fileName) { ShowSnapshot(Mediaplayer, fileName); };
 }
 
 void TFrmMain::evPositionChanged(QObject *)

@@ -568,8 +568,7 @@ void WriteTag(TRWDatasource &pTags, TVideoTag &pTag, const QVariant &pIDMatch)
     pTags.SetValue(fnPosition, pTag.Position());
     pTags.SetValue(fnKickclock, pTag.Kickclock());
     pTags.SetValue(fnPeriodtime, pTag.PeriodTime());
-    // Null for no period, written as a value: clearing a field always edits the row.
-    pTags.SetValue(fnPeriod, pTag.Period() > 0 ? QVariant(pTag.Period()) : QVariant());
+    pTags.SetValue(fnPeriod, pTag.Period(), true);
     pTags.SetValue(fnSituation, pTag.Situation());
     pTags.SetValue(fnKommentar, pTag.Comment());
     pTags.SetValue(fnIDTeam, pTag.IDTeam());

@@ -136,11 +136,6 @@ void TKCSettings::SetDecoder(int pValue)
     WriteInteger(Section(), "Decoder", pValue);
 }
 
-QString TKCSettings::UpdateServer() const
-{
-    return IniFile().ReadString(QStringLiteral("Update"), QStringLiteral("Server"), QString()).trimmed();
-}
-
 QString TKCSettings::DatabaseName() const
 {
     return ProgramName();

@@ -203,7 +203,7 @@ void TRWWebUpdate::InstallUpdate(const TRWUpdateStaging &pStaging)
 
 bool CanUpdateProgramFolder()
 {
-    return !RunsInstalled();
+    return QFileInfo(ProgramDir()).isWritable();
 }
 
 bool RunUpdateCheck(const QString &pServer, bool pSilent, QObject *pWindow)
