@@ -7,7 +7,7 @@
 #include "RWMediaplayer.h"
 #include "RWProgram.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,7 +19,8 @@
 namespace {
 
 constexpr int RowHeight = 20;
-constexpr int ValueLeft = 80;
+const char *const InfoCaptions[] = {"Computer",  "Betriebssytem", "Anwendung",   "Datenbank",
+                                    "Provider",  "Treiber",       "Datenquelle", "Mediaplayer"};
 
 // A label that reads like a link and runs a command when clicked.
 class TLinkLabel : public QLabel
@@ -105,16 +106,29 @@ void TDlgInfoAbout::CreateInfoPanel()
 {
     pnInfo = FixedPanel(this, "pnInfo", InfoHeight);
     auto *image = PlacedLabel(pnInfo, "Image1", QRect(8, 8, 45, 40));
-    image->setPixmap(TImageList(40, {"applications-multimedia"}).Icon(0).pixmap(QSize(45, 40)));
+    // The program's own icon; a generic video picture where none is set.
+    const QIcon programIcon = QApplication::windowIcon();
+    const QIcon picture = programIcon.isNull() ? TImageList(40, {"video-x-generic"}).Icon(0) : programIcon;
+    image->setPixmap(picture.pixmap(QSize(45, 40)));
     lblApplicationTitle = PlacedLabel(pnInfo, "lblApplicationTitle", QRect(64, 8, ClientWidth - 72, 32), 24);
     lblVersion = PlacedLabel(pnInfo, "lblVersion", QRect(64, 44, ClientWidth - 72, 20), 13);
 }
 
-QLabel *TDlgInfoAbout::AddInfoRow(int pRow, const QString &pCaption, const char *pValueName)
+// The values start at x = 80, or further right when a caption is wider in the desktop's font.
+int TDlgInfoAbout::ValueLeft() const
+{
+    int widest = 0;
+    for (const char *caption : InfoCaptions)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(QString::fromUtf8(caption)));
+    return qMax(80, 8 + widest + 8);
+}
+
+QLabel *TDlgInfoAbout::AddInfoRow(int pRow, const char *pValueName)
 {
     const int top = 8 + pRow * RowHeight;
-    PlacedLabel(pnDBInfo, nullptr, QRect(8, top, ValueLeft - 8, RowHeight))->setText(pCaption);
-    return PlacedLabel(pnDBInfo, pValueName, QRect(ValueLeft, top, ClientWidth - ValueLeft - 8, RowHeight));
+    const int valueLeft = ValueLeft();
+    PlacedLabel(pnDBInfo, nullptr, QRect(8, top, valueLeft - 8, RowHeight))->setText(InfoCaptions[pRow]);
+    return PlacedLabel(pnDBInfo, pValueName, QRect(valueLeft, top, ClientWidth - valueLeft - 8, RowHeight));
 }
 
 void TDlgInfoAbout::CreateDBInfoPanel()
@@ -124,14 +138,14 @@ void TDlgInfoAbout::CreateDBInfoPanel()
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(0, 0, ClientWidth, 2);
-    lblValComputer = AddInfoRow(0, QStringLiteral("Computer"), "lblValComputer");
-    lblValOS = AddInfoRow(1, QStringLiteral("Betriebssytem"), "lblValOS");
-    lblValAppInfo = AddInfoRow(2, QStringLiteral("Anwendung"), "lblValAppInfo");
-    lblValDatenbank = AddInfoRow(3, QStringLiteral("Datenbank"), "lblValDatenbank");
-    lblValDBProvider = AddInfoRow(4, QStringLiteral("Provider"), "lblValDBProvider");
-    lblValDBDriver = AddInfoRow(5, QStringLiteral("Treiber"), "lblValDBDriver");
-    lblValDatasource = AddInfoRow(6, QStringLiteral("Datenquelle"), "lblValDatasource");
-    lblValMediaPlayer = AddInfoRow(7, QStringLiteral("Mediaplayer"), "lblValMediaPlayer");
+    lblValComputer = AddInfoRow(0, "lblValComputer");
+    lblValOS = AddInfoRow(1, "lblValOS");
+    lblValAppInfo = AddInfoRow(2, "lblValAppInfo");
+    lblValDatenbank = AddInfoRow(3, "lblValDatenbank");
+    lblValDBProvider = AddInfoRow(4, "lblValDBProvider");
+    lblValDBDriver = AddInfoRow(5, "lblValDBDriver");
+    lblValDatasource = AddInfoRow(6, "lblValDatasource");
+    lblValMediaPlayer = AddInfoRow(7, "lblValMediaPlayer");
     pnDBInfo->hide();
 }
 

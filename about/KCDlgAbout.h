@@ -33,7 +33,8 @@ private:
     void CreateInfoPanel();
     void CreateDBInfoPanel();
     void CreateButtonPanel();
-    QLabel *AddInfoRow(int pRow, const QString &pCaption, const char *pValueName);
+    int ValueLeft() const;
+    QLabel *AddInfoRow(int pRow, const char *pValueName);
     void CMMoreInfos();
     void FillSystemInfo();
     void FitHeight();

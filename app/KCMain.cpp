@@ -4,6 +4,7 @@
 #include "KCMatch.h"
 #include "KCMatchDialogs.h"
 #include "KCMatchTagViewLink.h"
+#include "KCPaintForm.h"
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "RWImageList.h"
@@ -79,6 +80,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     OpenDatabase(this);
     UpdateActionStates();
     UpdateCaption();
+    ConnectUpdateCommands();
 }
 
 TFrmMain::~TFrmMain()
@@ -87,10 +89,10 @@ TFrmMain::~TFrmMain()
     FreeMatchDB();
 }
 
-// The snapshot button stays hidden until the paint window exists to take the picture.
 void TFrmMain::WirePlayer()
 {
     Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
+    Mediaplayer->OnSnapshot = [this](const QString &fileName) { ShowSnapshot(Mediaplayer, fileName); };
 }
 
 void TFrmMain::evPositionChanged(QObject *)

@@ -88,6 +88,14 @@ private:
     void WirePlayer();
     void evPositionChanged(QObject *sender);
 
+    // The update check at the first idle moment and before the about dialog, and the
+    // about command (KCMainUpdate.cpp).
+    void ConnectUpdateCommands();
+    // True when an update was installed and the program must close.
+    bool CheckForUpdate(bool pSilent);
+    void evIdle();
+    void CMAbout();
+
     std::unique_ptr<TImageList> FImages32px;
     std::unique_ptr<TImageList> FImages16px;
     std::unique_ptr<TImageList> FImageListTreeView;

@@ -284,6 +284,12 @@ void TDlgEditMatch::GetMatch(TMatch *pMatch) const
     pMatch->SetVideoType(rbDVD->isChecked() ? vtDVD : vtVideo);
 }
 
+void TDlgEditMatch::SetTeamsEnabled(bool pEnabled)
+{
+    edHometeam->setEnabled(pEnabled);
+    edGuestTeam->setEnabled(pEnabled);
+}
+
 TVideotype TDlgEditMatch::Videotype() const
 {
     return rbDVD->isChecked() ? vtDVD : vtVideo;

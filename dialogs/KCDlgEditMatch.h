@@ -48,6 +48,8 @@ public:
     TVideotype Videotype() const;
     void SetVideotype(TVideotype pValue);
     const TDatasetItemList &Teams() const { return FTeams; }
+    // A match that already has its teams keeps them: both lists are locked.
+    void SetTeamsEnabled(bool pEnabled);
 
     void CMOK();
     void CMSelectVideo();

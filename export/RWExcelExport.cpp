@@ -94,7 +94,7 @@ void TExcelExport::Autosize()
             continue;
         qsizetype longest = MinAutoWidthChars;
         for (int row = 0; row < FRowCount; ++row)
-            longest = std::max(longest, FSheet->CellText(row, col).size());
+            longest = std::max(longest, FSheet->CellTextLength(row, col));
         FSheet->SetColumnWidth(col, int(longest) * CharWidth);
     }
 }

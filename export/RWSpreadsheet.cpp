@@ -71,6 +71,23 @@ QString TSpreadsheet::CellText(int pRow, int pCol) const
     return QString();
 }
 
+qsizetype TSpreadsheet::CellTextLength(int pRow, int pCol) const
+{
+    const TSheetCell cell = Cell(pRow, pCol);
+    switch (cell.Kind) {
+    case TCellKind::Text:
+        return FTexts.at(cell.TextIndex).size();
+    case TCellKind::Number:
+        // German notation differs only in its decimal sign, so the plain text is as long.
+        return QByteArray::number(cell.Number, 'g', 15).size();
+    case TCellKind::Boolean:
+    case TCellKind::None:
+    case TCellKind::Blank:
+        break;
+    }
+    return CellText(pRow, pCol).size();
+}
+
 int TSpreadsheet::ColumnWidth(int pCol) const
 {
     return pCol >= 0 && pCol < int(FColumnWidths.size()) ? FColumnWidths[size_t(pCol)] : 0;

@@ -58,6 +58,8 @@ public:
 
     // The text the cell shows (numbers in German notation), empty without a value.
     QString CellText(int pRow, int pCol) const;
+    // Its length, found without building the text.
+    qsizetype CellTextLength(int pRow, int pCol) const;
 
     // Width in 1/256 of a character; 0 means not set.
     int ColumnWidth(int pCol) const;

@@ -32,10 +32,19 @@ QString ProgramName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
+bool RunsInstalled()
+{
+    // Root may write anywhere, so the installed layout (the desktop entry in
+    // ../share/applications) tells an installation apart from a build folder.
+    const QDir dir(ProgramDir());
+    return QFileInfo::exists(dir.filePath(QStringLiteral("../share/applications/") + ProgramName() + ".desktop"))
+           || !QFileInfo(dir.path()).isWritable();
+}
+
 QString DataDir()
 {
     const QString dir = ProgramDir();
-    if (QFileInfo(dir).isWritable())
+    if (!RunsInstalled())
         return dir;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(appData);

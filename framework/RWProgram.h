@@ -11,8 +11,12 @@ QString ProgramDir();
 // it names the database, the INI file and the settings.
 QString ProgramName();
 
+// True for a program installed into the system (or one whose folder it cannot
+// write): it keeps its data in the user's folder and does not replace itself.
+bool RunsInstalled();
+
 // The folder for the database, the INI file and the default video folder: the
-// program folder when it is writable, else the per-user application data folder.
+// program folder, or the per-user application data folder when RunsInstalled().
 QString DataDir();
 
 // The application title ("Kickclock"), shown in captions and message boxes.

@@ -568,7 +568,8 @@ void WriteTag(TRWDatasource &pTags, TVideoTag &pTag, const QVariant &pIDMatch)
     pTags.SetValue(fnPosition, pTag.Position());
     pTags.SetValue(fnKickclock, pTag.Kickclock());
     pTags.SetValue(fnPeriodtime, pTag.PeriodTime());
-    pTags.SetValue(fnPeriod, pTag.Period(), true);
+    // Null for no period, written as a value: clearing a field always edits the row.
+    pTags.SetValue(fnPeriod, pTag.Period() > 0 ? QVariant(pTag.Period()) : QVariant());
     pTags.SetValue(fnSituation, pTag.Situation());
     pTags.SetValue(fnKommentar, pTag.Comment());
     pTags.SetValue(fnIDTeam, pTag.IDTeam());

@@ -288,7 +288,7 @@ void TMatchHandler::WriteMatchRecord()
     else if (!row.FindRecByID(FMatch.ID()))
         throw EMatchNotStored(QStringLiteral("Das Spiel ist nicht mehr in der Datenbank"));
     row.SetValue(fnBezeichnung, JoinNonEmpty(FMatch.HomeTeam(), FMatch.GuestTeam(), QStringLiteral(" - ")));
-    row.SetDateValue(fnDatum, FMatch.Date(), true);
+    row.SetValue(fnDatum, FMatch.Date().isValid() ? QVariant(FMatch.Date()) : QVariant());
     row.SetValue(fnIDHomeTeam, FMatch.IDHomeTeam());
     row.SetValue(fnIDGastTeam, FMatch.IDGuestTeam());
     row.SetValue(fnHeimErgebnis, FMatch.HomeResult());

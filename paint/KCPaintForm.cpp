@@ -21,6 +21,7 @@ constexpr int ScreenMargin = 20;
 constexpr int MinimumWidth = 450;
 constexpr int MinimumHeight = 100;
 constexpr QSize ButtonSize(62, 52);
+constexpr QSize DesignedSize(640, 480); // shown so when no picture could be loaded
 
 // "jpg" for "JPEG (*.jpg)"; the first type's extension when no filter was chosen.
 QString SuffixOfFilter(const QString &pFilter)
@@ -46,7 +47,7 @@ TPaintForm::TPaintForm(QWidget *owner)
     layout->addWidget(ToolBar1);
     // Never so narrow that the save button drops into the tool bar's overflow menu.
     setMinimumSize(qMax(MinimumWidth, ToolBar1->sizeHint().width()), MinimumHeight);
-    resize(640, 480);
+    resize(DesignedSize);
 
     FImage = new TKCPaintControl(this);
     FImage->setObjectName("FImage");

@@ -136,6 +136,11 @@ void TKCSettings::SetDecoder(int pValue)
     WriteInteger(Section(), "Decoder", pValue);
 }
 
+QString TKCSettings::UpdateServer() const
+{
+    return IniFile().ReadString(QStringLiteral("Update"), QStringLiteral("Server"), QString()).trimmed();
+}
+
 QString TKCSettings::DatabaseName() const
 {
     return ProgramName();

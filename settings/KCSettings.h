@@ -46,6 +46,10 @@ public:
     int Decoder() const;
     void SetDecoder(int pValue);
 
+    // The update server from the INI file (section "Update", key "Server"): a host name
+    // or a URL with its scheme. Empty, the default, means no update check at all.
+    QString UpdateServer() const;
+
     // The program name: names the database.
     QString DatabaseName() const;
     // The program folder with a trailing delimiter: where imports start.

@@ -203,7 +203,7 @@ void TRWWebUpdate::InstallUpdate(const TRWUpdateStaging &pStaging)
 
 bool CanUpdateProgramFolder()
 {
-    return QFileInfo(ProgramDir()).isWritable();
+    return !RunsInstalled();
 }
 
 bool RunUpdateCheck(const QString &pServer, bool pSilent, QObject *pWindow)

@@ -126,6 +126,21 @@ TEST_F(AboutTest, MoreShowsSystemBlockAndLessHidesIt)
     }
 }
 
+TEST_F(AboutTest, CaptionsOfSystemBlockAreNotCut)
+{
+    TDlgInfoAbout dialog;
+    const auto *block = dialog.findChild<QWidget *>("pnDBInfo");
+    ASSERT_TRUE(block);
+    int captions = 0;
+    for (const QLabel *label : block->findChildren<QLabel *>()) {
+        if (!label->objectName().isEmpty())
+            continue;
+        ++captions;
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+    }
+    EXPECT_EQ(captions, 8);
+}
+
 TEST_F(AboutTest, TitleVersionAndFilledLines)
 {
     OpenMatchDatabase();

@@ -69,21 +69,23 @@ TEST_F(GridTest, ColumnsComeFromTheVisibleFieldsWithTheirLabels)
 TEST_F(GridTest, KeysFollowTheInsertAndDeleteRules)
 {
     FGrid->SetConfirmDelete(false);
-    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier,
-                                shift = Qt::ShiftModifier, alt = Qt::AltModifier;
-    const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; bool editor; int appends; int deletes; int edits; } cases[] = {
-        {Qt::Key_Insert, none, false, 0, 0, 0},
-        {Qt::Key_Insert, ctrl, false, 1, 0, 0},
-        {Qt::Key_Insert, ctrl | shift, false, 0, 0, 0},
-        {Qt::Key_Insert, ctrl | alt, false, 0, 0, 0},
-        {Qt::Key_Delete, none, false, 0, 0, 0},
-        {Qt::Key_Delete, ctrl, false, 0, 1, 0},
-        {Qt::Key_Delete, ctrl | shift, false, 0, 1, 0},
-        {Qt::Key_Delete, ctrl | alt, false, 0, 0, 0},
-        {Qt::Key_Insert, none, true, 1, 0, 0},
-        {Qt::Key_Insert, shift, true, 0, 0, 0},
-        {Qt::Key_Delete, none, true, 0, 1, 0},
-        {Qt::Key_Return, none, true, 0, 0, 1},
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                                alt = Qt::AltModifier;
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool editor;
+        int appends;
+        int deletes;
+        int edits;
+    } cases[] = {
+        {Qt::Key_Insert, none, false, 0, 0, 0},         {Qt::Key_Insert, ctrl, false, 1, 0, 0},
+        {Qt::Key_Insert, ctrl | shift, false, 0, 0, 0}, {Qt::Key_Insert, ctrl | alt, false, 0, 0, 0},
+        {Qt::Key_Delete, none, false, 0, 0, 0},         {Qt::Key_Delete, ctrl, false, 0, 1, 0},
+        {Qt::Key_Delete, ctrl | shift, false, 0, 1, 0}, {Qt::Key_Delete, ctrl | alt, false, 0, 0, 0},
+        {Qt::Key_Insert, none, true, 1, 0, 0},          {Qt::Key_Insert, shift, true, 0, 0, 0},
+        {Qt::Key_Delete, none, true, 0, 1, 0},          {Qt::Key_Return, none, true, 0, 0, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers).toString()));
@@ -91,10 +93,10 @@ TEST_F(GridTest, KeysFollowTheInsertAndDeleteRules)
         ASSERT_TRUE(FSource->Execute(true));
         int newRecords = 0, editedRecords = 0;
         FGrid->SetOnDoEditRecord(c.editor ? std::function<bool(TRWDBGrid &, TRWDatasource *, bool)>(
-                                                [&](TRWDBGrid &, TRWDatasource *, bool pIsNew) {
-                                                    ++(pIsNew ? newRecords : editedRecords);
-                                                    return false;
-                                                })
+                                     [&](TRWDBGrid &, TRWDatasource *, bool pIsNew) {
+                                         ++(pIsNew ? newRecords : editedRecords);
+                                         return false;
+                                     })
                                           : nullptr);
         QTest::keyClick(FGrid->DBGrid(), c.key, c.modifiers);
         const bool inserting = FSource->Dataset()->State() == TDADatasetState::dsInsert;
@@ -107,7 +109,13 @@ TEST_F(GridTest, KeysFollowTheInsertAndDeleteRules)
 
 TEST_F(GridTest, DeleteAsksFirstWhenConfirmDeleteIsSet)
 {
-    const struct { bool confirm; bool answer; int questions; int left; } cases[] = {
+    const struct
+    {
+        bool confirm;
+        bool answer;
+        int questions;
+        int left;
+    } cases[] = {
         {true, false, 1, 3},
         {true, true, 1, 2},
         {false, false, 0, 1},
@@ -198,7 +206,8 @@ TEST_F(GridTest, FitColumnReservesScrollbarSpaceOnlyWithTheToolbar)
     FGrid->FitColumn(label, false);
     const int plain = FGrid->DBGrid()->columnWidth(label);
     FGrid->FitColumn(label, true);
-    EXPECT_EQ(FGrid->DBGrid()->columnWidth(label), plain - FGrid->DBGrid()->verticalScrollBar()->sizeHint().width() - 10);
+    EXPECT_EQ(FGrid->DBGrid()->columnWidth(label),
+              plain - FGrid->DBGrid()->verticalScrollBar()->sizeHint().width() - 10);
 
     FGrid->SetToolbarVisible(false);
     FGrid->FitColumn(label, false);
@@ -211,7 +220,12 @@ TEST(GridWidthTest, FieldWidthIsTheWiderOfDigitsAndLabel)
 {
     const QFontMetrics metrics(QFont("DejaVu Sans", 9));
     const int digit = metrics.horizontalAdvance('0');
-    const struct { int displayWidth; const char *label; int expected; } cases[] = {
+    const struct
+    {
+        int displayWidth;
+        const char *label;
+        int expected;
+    } cases[] = {
         {10, "Name", std::max(10 * digit + 4, metrics.horizontalAdvance("Name") + 6)},
         {1, "Eine lange Überschrift", metrics.horizontalAdvance("Eine lange Überschrift") + 6},
         {40, "X", 40 * digit + 4},

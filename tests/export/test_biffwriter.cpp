@@ -166,4 +166,14 @@ TEST(Spreadsheet, OverwrittenTextsCountOnce)
     EXPECT_EQ(sheet.CellText(0, 0), QStringLiteral("b"));
 }
 
+TEST(Spreadsheet, TextLengthOfNumbersMatchesTheirGermanText)
+{
+    TSpreadsheet sheet;
+    const double numbers[] = {3.5, -0.001, 1e20, 123456789012345.0, 1.0 / 3.0, 0};
+    for (int i = 0; i < int(std::size(numbers)); ++i) {
+        sheet.SetNumber(i, 0, numbers[i]);
+        EXPECT_EQ(sheet.CellTextLength(i, 0), sheet.CellText(i, 0).size()) << sheet.CellText(i, 0).toStdString();
+    }
+}
+
 } // namespace

@@ -322,6 +322,24 @@ TEST_F(MatchHandlerTest, FailedCloseKeepsTheMatchOpenAndStoresNothing)
     }
 }
 
+// Unchanged rows are not written again: closing an unchanged match even succeeds on
+// a database that refuses every write.
+TEST_F(MatchHandlerTest, ClosingAnUnchangedMatchWritesNothing)
+{
+    NewMatch();
+    const QVariant id = Handler.Match().ID();
+    Handler.Tags().AddPosition(VideoMs(5), "Konter", "", QVariant(), QVariant());
+    Handler.Tags().AddKickclock(VideoMs(50), -1, 0, "Ecke", "kurz", Handler.Match().IDHomeTeam());
+    ASSERT_TRUE(Handler.CloseMatch());
+    Dialogs.ChosenMatch = id;
+    ASSERT_TRUE(Handler.LoadMatch());
+
+    MakeDatabaseReadOnly(true);
+    EXPECT_TRUE(Handler.CloseMatch());
+    EXPECT_TRUE(Messages.Requests.isEmpty());
+    MakeDatabaseReadOnly(false);
+}
+
 TEST_F(MatchHandlerTest, AMatchDeletedMeanwhileIsNotStoredAndStaysOpen)
 {
     NewMatch();

@@ -215,18 +215,27 @@ TEST(ShowSnapshot, ShowsThePictureInAModalWindow)
     TDialogRecorder dialogs;
     QTemporaryDir folder;
     const QString file = folder.filePath("tmp123.tmp");
-    ASSERT_TRUE(WhitePicture(320, 240).save(file, "PNG"));
-    QSize shown;
-    dialogs.Dialogs = {[&](QDialog &dialog) {
-        shown = static_cast<TPaintForm &>(dialog).Image()->Picture().size();
-        return int(QDialog::Rejected);
-    }};
-    QWidget owner;
-    ShowSnapshot(&owner, file);
-    EXPECT_EQ(dialogs.DialogNames, QStringList{"PaintForm"});
-    EXPECT_EQ(shown, QSize(320, 240));
+    ASSERT_TRUE(WhitePicture(600, 400).save(file, "PNG"));
+    const struct { QString File; QSize Picture; QSize Window; } cases[] = {
+        {file, {600, 400}, {0, 0}},                           // window fitted to the picture
+        {folder.filePath("gone.tmp"), {0, 0}, {640, 480}}}; // empty, at its designed size
+    for (const auto &c : cases) {
+        QSize picture, window, control;
+        dialogs.Dialogs = {[&](QDialog &dialog) {
+            const TKCPaintControl *image = static_cast<TPaintForm &>(dialog).Image();
+            picture = image->Picture().size();
+            window = dialog.size();
+            control = QSize(image->x(), image->y());
+            return int(QDialog::Rejected);
+        }};
+        QWidget owner;
+        ShowSnapshot(&owner, c.File);
+        EXPECT_EQ(picture, c.Picture);
+        EXPECT_EQ(window, c.Window.isEmpty() ? c.Picture + control : c.Window);
+        EXPECT_TRUE(owner.findChildren<TPaintForm *>().isEmpty()) << "freed when closed";
+    }
+    EXPECT_EQ(dialogs.DialogNames, QStringList({"PaintForm", "PaintForm"}));
     EXPECT_TRUE(messages.Requests.isEmpty());
-    EXPECT_TRUE(owner.findChildren<TPaintForm *>().isEmpty()) << "freed when closed";
 }
 
 TEST(ShowSnapshot, ABrokenPictureIsReportedInsteadOfShown)

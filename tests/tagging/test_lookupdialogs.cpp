@@ -115,15 +115,25 @@ TEST_F(LookupDialogsTest, EmptyNewRowIsRefusedAndNoSecondRowIsAppended)
     TDlgTeams dialog;
     Trigger(dialog, "actAddText");
     const int rows = dialog.Grid()->Model()->rowCount();
+    Trigger(dialog, "actAddText"); // an untouched new row is dropped for the next one
+    EXPECT_EQ(dialog.Grid()->Model()->rowCount(), rows);
+    EXPECT_TRUE(FMessages.Requests.isEmpty());
+
+    ASSERT_TRUE(Type(dialog, dialog.Grid()->Row(), "Name", "Wer"));
+    Type(dialog, dialog.Grid()->Row(), "Name", "");
     Trigger(dialog, "actAddText");
     EXPECT_EQ(dialog.Grid()->Model()->rowCount(), rows);
     ASSERT_EQ(FMessages.Requests.size(), 1);
     EXPECT_EQ(FMessages.Requests[0].Kind, TMessageKind::Error);
 
-    // Closing cannot store the empty row either: the dialog stays open, nothing is lost.
+    // Closing cannot store the empty row either: the dialog stays open.
     dialog.CMClose();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(FMessages.Requests.size(), 2);
+    // Deleting the new row gives it up; then the dialog closes.
+    Trigger(dialog, "actDeleteText");
+    dialog.CMClose();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM Teams"), QStringList{"3"});
 }
 
@@ -146,7 +156,7 @@ TEST_F(LookupDialogsTest, TeamInUseIsNotDeletedAndTheUserReadsWhy)
     FFile->Exec({"INSERT INTO Tags (ID, IDMatch, Position, IDTeam) VALUES (1, 1, 5000, 3)"});
     FFile->Exec({"INSERT INTO Teams (ID, Name) VALUES (4, 'Werder')"});
     TDlgTeams dialog;
-    for (const QString &team : {"Bayern", "Hertha", "Union", "Werder"}) {
+    for (const QString team : {"Bayern", "Hertha", "Union", "Werder"}) {
         FMessages.Requests.clear();
         dialog.Grid()->SetRow(Shown(dialog, "Name").indexOf(team));
         Trigger(dialog, "actDeleteText");

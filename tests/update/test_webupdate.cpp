@@ -1,3 +1,4 @@
+#include "KCSettings.h"
 #include "RWProgram.h"
 #include "RWUpdateFiles.h"
 #include "RWWebUpdate.h"
@@ -305,6 +306,15 @@ TEST_F(WebUpdateTest, ReadOnlyProgramFolderPointsToPackageManager)
     EXPECT_EQ(Messages.Requests.first().Kind, TMessageKind::Info);
     EXPECT_TRUE(Messages.Requests.first().Text.contains("Paketverwaltung"));
     EXPECT_EQ(Server.Requests(), QStringList{"GET /webupdate/updatecontrol.xml"});
+}
+
+TEST(UpdateServerSetting, NoneByDefaultElseFromIniFile)
+{
+    TTempProgramDir dir;
+    TKCSettings settings;
+    EXPECT_TRUE(settings.UpdateServer().isEmpty());
+    ASSERT_TRUE(settings.IniFile().WriteString("Update", "Server", "https://updates.example.com"));
+    EXPECT_EQ(settings.UpdateServer(), "https://updates.example.com");
 }
 
 } // namespace
