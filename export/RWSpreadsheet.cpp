@@ -61,6 +61,10 @@ QString TSpreadsheet::CellText(int pRow, int pCol) const
     case TCellKind::Text:
         return FTexts.at(cell.TextIndex);
     case TCellKind::Number:
+        if (cell.Format == TCellFormat::Date)
+            return FromExcelSerial(cell.Number).toString(QStringLiteral("dd.MM.yyyy"));
+        if (cell.Format == TCellFormat::Time)
+            return FromExcelSerial(cell.Number).toString(QStringLiteral("hh:mm"));
         return GermanNumberText(cell.Number);
     case TCellKind::Boolean:
         return cell.Boolean ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
@@ -79,7 +83,9 @@ qsizetype TSpreadsheet::CellTextLength(int pRow, int pCol) const
         return FTexts.at(cell.TextIndex).size();
     case TCellKind::Number:
         // German notation differs only in its decimal sign, so the plain text is as long.
-        return QByteArray::number(cell.Number, 'g', 15).size();
+        if (cell.Format == TCellFormat::General || cell.Format == TCellFormat::Text)
+            return QByteArray::number(cell.Number, 'g', 15).size();
+        break;
     case TCellKind::Boolean:
     case TCellKind::None:
     case TCellKind::Blank:
@@ -122,9 +128,19 @@ void TSpreadsheet::Forget(const TSheetCell &pCell)
         --FTextReferences;
 }
 
+namespace {
+const QDate DayZero(1899, 12, 30);
+}
+
+QDateTime FromExcelSerial(double pSerial)
+{
+    const qint64 msecs = qRound64(pSerial * 86400000.0);
+    return QDateTime(DayZero, QTime(0, 0)).addMSecs(msecs);
+}
+
 double ExcelSerial(const QDateTime &pDateTime)
 {
-    static const QDate dayZero(1899, 12, 30);
+    const QDate &dayZero = DayZero;
     const double days = double(dayZero.daysTo(pDateTime.date()));
     return days + double(pDateTime.time().msecsSinceStartOfDay()) / 86400000.0;
 }

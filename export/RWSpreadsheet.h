@@ -3,6 +3,7 @@
 // The cells of one exported table, held in memory until the file is written.
 // Both file formats are written from it, so they show the same table.
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -56,7 +57,8 @@ public:
     const QStringList &Texts() const { return FTexts; }
     int TextReferences() const { return FTextReferences; }
 
-    // The text the cell shows (numbers in German notation), empty without a value.
+    // The text the cell shows (numbers in German notation, dates as dd.mm.yyyy, times as
+    // hh:mm), empty without a value.
     QString CellText(int pRow, int pCol) const;
     // Its length, found without building the text.
     qsizetype CellTextLength(int pRow, int pCol) const;
@@ -78,4 +80,5 @@ private:
 };
 
 // Excel's day count for a date and time (days since 30.12.1899, time as fraction).
-double ExcelSerial(const class QDateTime &pDateTime);
+double ExcelSerial(const QDateTime &pDateTime);
+QDateTime FromExcelSerial(double pSerial);

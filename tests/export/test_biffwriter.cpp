@@ -174,6 +174,12 @@ TEST(Spreadsheet, TextLengthOfNumbersMatchesTheirGermanText)
         sheet.SetNumber(i, 0, numbers[i]);
         EXPECT_EQ(sheet.CellTextLength(i, 0), sheet.CellText(i, 0).size()) << sheet.CellText(i, 0).toStdString();
     }
+    // Dates and times are as long as they are shown, not as their day numbers.
+    sheet.SetNumber(0, 1, ExcelSerial(QDateTime(QDate(2026, 12, 12), QTime(0, 0))), TCellFormat::Date);
+    sheet.SetNumber(1, 1, 0.5208333333333334, TCellFormat::Time);
+    EXPECT_EQ(sheet.CellText(0, 1), QStringLiteral("12.12.2026"));
+    EXPECT_EQ(sheet.CellText(1, 1), QStringLiteral("12:30"));
+    EXPECT_EQ(sheet.CellTextLength(1, 1), 5);
 }
 
 } // namespace
