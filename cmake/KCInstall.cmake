@@ -24,6 +24,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Fußballspiele im Video analysieren")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_STRIP_FILES ON)
 # libvlc is loaded at run time, Qt's SQL, platform and multimedia plugins too:
 # no library scan finds them, so every runtime package is named.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
