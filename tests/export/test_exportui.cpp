@@ -114,7 +114,7 @@ TEST_F(ExportUiTest, GridCellsBecomeTypedCellsWithHeaderWidths)
 
     const QMap<int, int> widths = XlsColumnWidths(ReadWorkbookRecords(FDialog.FileName));
     EXPECT_EQ(widths.value(0), 13 * 256); // longest text "Zehn Zeich" has 10 characters
-    EXPECT_EQ(widths.value(2), 5 * 256);  // no header width: at least 5
+    EXPECT_EQ(widths.value(2), 10 * 256); // no header width: its longest text, the date as shown
 }
 
 TEST_F(ExportUiTest, ChosenFilterGivesTheFileType)
