@@ -81,6 +81,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     UpdateActionStates();
     UpdateCaption();
     ConnectUpdateCommands();
+    ConnectSetupCommand();
 }
 
 TFrmMain::~TFrmMain()

@@ -91,6 +91,9 @@ private:
     // The update check at the first idle moment and before the about dialog, and the
     // about command (KCMainUpdate.cpp).
     void ConnectUpdateCommands();
+    // The settings command (KCMainSetup.cpp).
+    void ConnectSetupCommand();
+    void CMSetup();
     // True when an update was installed and the program must close.
     bool CheckForUpdate(bool pSilent);
     void evIdle();
