@@ -93,6 +93,9 @@ TDlgEditMatch::~TDlgEditMatch() = default;
 void TDlgEditMatch::CreateControls()
 {
     resize(269, 279);
+    QFont designFont = font();
+    designFont.setPointSize(8);
+    setFont(designFont);
     auto *grid = new QGridLayout;
     int row = 0;
     auto addRow = [&](const QString &pName, const QString &pCaption, QWidget *pControl, QLayout *pLayout = nullptr) {

@@ -49,6 +49,9 @@ TDlgOpenMatch::~TDlgOpenMatch()
 void TDlgOpenMatch::CreateControls()
 {
     setFixedSize(581, 451);
+    QFont designFont = font();
+    designFont.setPointSize(8);
+    setFont(designFont);
     auto *lblSearchKey = new QLabel(QStringLiteral("&Suchbegriff"), this);
     lblSearchKey->setObjectName(QStringLiteral("lblSearchKey"));
     lblSearchKey->setGeometry(8, 19, 62, 16);
