@@ -153,6 +153,9 @@ QString TKCSettings::ImportPath() const
 
 QString TKCSettings::BuildFileName(const QString &pFileName) const
 {
+    // A video chosen outside the video folder is stored with its full path.
+    if (QFileInfo(LocalPath(pFileName)).isAbsolute())
+        return LocalPath(pFileName);
     const QString inVideoFolder = InFolder(VideoPath(), pFileName);
     const QString archive = VideoArchivPath();
     if (QFileInfo::exists(inVideoFolder) || IsBlank(archive))

@@ -57,7 +57,8 @@ public:
 
     // The full path of a match's video file: in VideoPath, or in VideoArchivPath when
     // it exists only there. A "\" in the stored name or folder (from Windows) is read
-    // as a path delimiter. The path is answered whether the file exists or not.
+    // as a path delimiter. The path is answered whether the file exists or not. An
+    // absolute stored name (a video outside VideoPath) is answered as it stands.
     QString BuildFileName(const QString &pFileName) const;
 };
 
