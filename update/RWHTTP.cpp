@@ -93,6 +93,29 @@ size_t ReceiveBody(char *data, size_t size, size_t count, void *userData)
     return static_cast<size_t>(length);
 }
 
+// The strings must live until the transfer ends.
+void SetRequestOptions(TTransfer &transfer, const QByteArray &url, const QByteArray &range, bool head,
+                       int connectTimeout)
+{
+    CURL *curl = transfer.Curl;
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
+    // A server that stops sending must not hold the program for ever.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, head ? 1L : 0L);
+    if (!range.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.constData());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReceiveBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+}
+
 QString WithoutLeadingSlash(const QString &text)
 {
     return text.startsWith('/') ? text.mid(1) : text;
@@ -142,23 +165,7 @@ qint64 TRWHTTP::Perform(const TRequest &pRequest)
     transfer.Buffer = pRequest.Buffer;
     transfer.ExpectPartial = !pRequest.Range.isEmpty();
     transfer.RangeStart = pRequest.RangeStart;
-
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, encodedUrl.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout));
-    // A server that stops sending must not hold the program for ever.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, pRequest.Head ? 1L : 0L);
-    if (!range.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_RANGE, range.constData());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReceiveBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    SetRequestOptions(transfer, encodedUrl, range, pRequest.Head, FConnectTimeout);
 
     const CURLcode result = curl_easy_perform(curl);
     long code = 0;

@@ -87,8 +87,8 @@ void TRWUpdateInstaller::CreateFolders(const QString &pFolder)
 void TRWUpdateInstaller::Undo()
 {
     while (!FMoves.isEmpty()) {
-        const TRWStagedFile move = FMoves.takeLast();
-        QFile::rename(move.Target, move.Staged);
+        const TMove move = FMoves.takeLast();
+        QFile::rename(move.To, move.From);
     }
     while (!FCreatedFolders.isEmpty())
         QDir().rmdir(FCreatedFolders.takeLast());

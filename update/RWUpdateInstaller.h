@@ -51,8 +51,14 @@ private:
     void CreateFolders(const QString &pFolder);
     void Undo();
 
+    struct TMove
+    {
+        QString From;
+        QString To;
+    };
+
     const TRWUpdateStaging &FStaging;
     QString FProgramFile;
-    QList<TRWStagedFile> FMoves; // done so far, as from and to
+    QList<TMove> FMoves; // done so far
     QStringList FCreatedFolders;
 };

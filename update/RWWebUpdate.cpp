@@ -12,7 +12,6 @@
 #include <QCryptographicHash>
 #include <QDomDocument>
 #include <QFile>
-#include <QFileInfo>
 
 #include <climits>
 
