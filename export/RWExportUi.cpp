@@ -7,11 +7,13 @@
 #include "RWGermanNumber.h"
 #include "RWUtils.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,22 +37,24 @@ QString FilterSuffix(const QString &pFilter, const QString &pDefault)
     return pFilter.mid(star + 2, end < 0 ? -1 : end - star - 2);
 }
 
-// The text a grid cell shows, for the widths of the columns.
-QString ShownText(const QVariant &pValue)
+// The length of the text a grid cell shows, for the widths of the columns.
+qsizetype ShownLength(const QVariant &pValue)
 {
     switch (pValue.typeId()) {
     case QMetaType::QString:
-        return pValue.toString();
+        return pValue.toString().size();
     case QMetaType::QDate:
-        return pValue.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return 10; // dd.mm.yyyy
     case QMetaType::QTime:
-        return pValue.toTime().toString(QStringLiteral("hh:mm"));
+        return 5; // hh:mm
     case QMetaType::QDateTime:
-        return pValue.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        return 16;
     case QMetaType::Bool:
-        return pValue.toBool() ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+        return pValue.toBool() ? 4 : 6; // WAHR, FALSCH
     default:
-        return pValue.canConvert<double>() ? GermanNumberText(pValue.toDouble()) : pValue.toString();
+        // German notation differs only in its decimal sign, so the plain text is as long.
+        return pValue.canConvert<double>() ? QByteArray::number(pValue.toDouble(), 'g', 15).size()
+                                           : pValue.toString().size();
     }
 }
 
@@ -66,6 +70,14 @@ std::unique_ptr<TRWDialogProgress> ShowProgress(const TFileExportLo &pExport, co
     return progress;
 }
 
+// Moving the window lets all pending events run, which costs far more than writing a
+// row; so it moves every 256 rows and at the end.
+void ReportRows(TRWDialogProgress &pProgress, int pDone, int pTotal)
+{
+    if (pDone % 256 == 0 || pDone == pTotal)
+        pProgress.SetPos(pDone);
+}
+
 void WriteGridValue(TFileExportLo &pExport, const QVariant &pValue)
 {
     if (pValue.isNull() || (pValue.typeId() == QMetaType::QString && IsBlank(pValue.toString()))) {
@@ -79,18 +91,31 @@ void WriteGridValue(TFileExportLo &pExport, const QVariant &pValue)
         pExport.WriteValue(pValue);
 }
 
-void WriteGridHeader(TFileExportLo &pExport, const IGridExportSource &pSource)
+// The longest text of every column, captions included. Reads every cell once, so the
+// progress window stays responsive and can cancel meanwhile.
+std::vector<qsizetype> LongestTexts(const IGridExportSource &pSource, const TRWDialogProgress &pProgress)
 {
-    for (int col = 0; col < pSource.ColumnCount(); ++col) {
+    std::vector<qsizetype> longest(size_t(pSource.ColumnCount()), 0);
+    for (int col = 0; col < pSource.ColumnCount(); ++col)
+        longest[size_t(col)] = pSource.Column(col).Caption.size();
+    for (int row = 0; row < pSource.RowCount() && !pProgress.Canceled(); ++row) {
+        for (int col = 0; col < pSource.ColumnCount(); ++col)
+            longest[size_t(col)] = std::max(longest[size_t(col)], ShownLength(pSource.Value(row, col)));
+        if (row % 1024 == 0)
+            QCoreApplication::processEvents();
+    }
+    return longest;
+}
+
+void WriteGridHeader(TFileExportLo &pExport, const IGridExportSource &pSource, const TRWDialogProgress &pProgress)
+{
+    const std::vector<qsizetype> longest = LongestTexts(pSource, pProgress);
+    for (int col = 0; col < pSource.ColumnCount() && !pProgress.Canceled(); ++col) {
         const QString caption = pSource.Column(col).Caption;
-        if (IsBlank(caption)) {
+        if (IsBlank(caption))
             pExport.WriteEmpty();
-            continue;
-        }
-        qsizetype longest = caption.size();
-        for (int row = 0; row < pSource.RowCount(); ++row)
-            longest = std::max(longest, ShownText(pSource.Value(row, col)).size());
-        pExport.WriteColumnHeader(caption, col + 1, int(longest + HeaderWidthReserve) * CharWidth);
+        else
+            pExport.WriteColumnHeader(caption, col + 1, int(longest[size_t(col)] + HeaderWidthReserve) * CharWidth);
     }
 }
 
@@ -124,14 +149,13 @@ bool ExportGridCells(TFileExportLo &pExport, const IGridExportSource &pSource, c
     const auto progress = ShowProgress(pExport, pComment, pSource.RowCount(), pParent);
     if (!pExport.Open())
         return false;
-    WriteGridHeader(pExport, pSource);
+    WriteGridHeader(pExport, pSource, *progress);
     pExport.NewLine();
-    progress->StepIt();
     for (int row = 0; row < pSource.RowCount() && !progress->Canceled(); ++row) {
         for (int col = 0; col < pSource.ColumnCount() && !progress->Canceled(); ++col)
             WriteGridValue(pExport, pSource.Value(row, col));
         pExport.NewLine();
-        progress->StepIt();
+        ReportRows(*progress, row + 1, pSource.RowCount());
     }
     return !progress->Canceled() && pExport.Close();
 }
@@ -148,9 +172,9 @@ bool ExportDataset(TFileExportLo &pExport, TDAQuery &pDataset, const QString &pC
     pDataset.First();
     if (pWriteHeader)
         pExport.WriteDataset(pDataset, true, pVisibleOnly, pForceFields);
-    while (!pDataset.Eof() && !progress->Canceled()) {
+    for (int done = 1; !pDataset.Eof() && !progress->Canceled(); ++done) {
         pExport.WriteDataset(pDataset, false, pVisibleOnly, pForceFields);
-        progress->StepIt();
+        ReportRows(*progress, done, pDataset.RecordCount());
         pDataset.Next();
     }
     pDataset.First();
