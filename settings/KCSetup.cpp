@@ -39,6 +39,7 @@ QLabel *WrappedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 28);
     return label;
 }
 
@@ -87,7 +88,7 @@ TDlgSetup::TDlgSetup(QWidget *parent, TSetupEditors pEditors)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(CreateButtonPanel());
-    resize(298, 221);
+    resize(sizeHint().expandedTo(QSize(298, 221)));
 
     LoadSettings();
     PageControl1->setCurrentIndex(0);
@@ -170,6 +171,9 @@ QWidget *TDlgSetup::CreatePageVideo()
     edVideoPath->setObjectName("edVideoPath");
     edVideoArchivPath = new QLineEdit(gbDirectories);
     edVideoArchivPath->setObjectName("edVideoArchivPath");
+    // Room for a typical folder path.
+    for (QLineEdit *edit : {edVideoPath, edVideoArchivPath})
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 36);
     btnSelectVideoPath = CreatePathButton("btnSelectVideoPath");
     btnSelectArchivPath = CreatePathButton("btnSelectArchivPath");
     grid->addWidget(new QLabel("Videos", gbDirectories), 0, 0);

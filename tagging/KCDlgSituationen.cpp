@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -73,7 +74,9 @@ void TDlgLookupList::CreateGrid(const QString &pSortField)
     FGrid->OnDataChange = [this](TRWDBGrid &) { UpdateActionStates(); };
     FGrid->SetConfirmDelete(false);
     // The label column takes the width the others leave.
-    FGrid->OnResize = [pSortField](TRWDBGrid &grid) { grid.FitColumn(pSortField); };
+    const int labelColumn = FGrid->GetColumnByFieldName(pSortField);
+    if (labelColumn >= 0)
+        FGrid->DBGrid()->horizontalHeader()->setSectionResizeMode(labelColumn, QHeaderView::Stretch);
 }
 
 void TDlgLookupList::CreateControls()
