@@ -1,6 +1,8 @@
 #include "KCTreeNodes.h"
 
 #include "KCClasses.h"
+#include "KCTreeView.h"
+#include "RWImageList.h"
 #include "RWUtils.h"
 
 namespace {
@@ -56,6 +58,18 @@ bool TKCTreeNode::operator<(const QTreeWidgetItem &other) const
     default:
         return false;
     }
+}
+
+QVariant TKCTreeNode::data(int column, int role) const
+{
+    if (role != Qt::DecorationRole || column != 0)
+        return QTreeWidgetItem::data(column, role);
+    const int index = type() == nkTeam ? TeamImageIndex : type() == nkVideoTag ? VideoTagImageIndex : -1;
+    // Nodes of this kind live only in the tag tree.
+    const auto *tree = static_cast<const TVideoTagTreeView *>(treeWidget());
+    if (index < 0 || !tree || !tree->Images())
+        return QVariant();
+    return tree->Images()->Icon(index);
 }
 
 TTeamTreeNode::TTeamTreeNode(const QVariant &pIDTeam)

@@ -36,6 +36,9 @@ public:
     // The order of siblings: teams keep their order, categories before tags,
     // categories by caption (ordinal, case-sensitive), tags by video position.
     bool operator<(const QTreeWidgetItem &other) const override;
+    // The image comes from the tree's image list by the kind of node, so a big
+    // tree keeps no icon per node.
+    QVariant data(int column, int role) const override;
 
 private:
     bool FSavedExpandedState = true;

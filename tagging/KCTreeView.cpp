@@ -2,7 +2,6 @@
 
 #include "KCClasses.h"
 #include "KCTreeViewDelegate.h"
-#include "RWImageList.h"
 #include "RWUtils.h"
 
 #include <QDragMoveEvent>
@@ -32,14 +31,7 @@ TVideoTagTreeView::TVideoTagTreeView(QWidget *pParent)
 void TVideoTagTreeView::SetImages(const TImageList *pImages)
 {
     FImages = pImages;
-    for (QTreeWidgetItemIterator it(this); *it; ++it)
-        ApplyImage(*static_cast<TKCTreeNode *>(*it));
-}
-
-void TVideoTagTreeView::ApplyImage(TKCTreeNode &pNode) const
-{
-    const int index = pNode.type() == nkTeam ? TeamImageIndex : pNode.type() == nkVideoTag ? VideoTagImageIndex : -1;
-    pNode.setIcon(0, FImages && index >= 0 ? FImages->Icon(index) : QIcon());
+    viewport()->update();
 }
 
 QTreeWidgetItem *TVideoTagTreeView::Selected() const
@@ -54,21 +46,43 @@ QVariant TVideoTagTreeView::SelectedTeam() const
     return selected ? GetTeam(selected) : QVariant();
 }
 
-void TVideoTagTreeView::InsertNode(QTreeWidgetItem *pParent, TKCTreeNode *pNode)
+int TVideoTagTreeView::InsertNode(QTreeWidgetItem *pParent, TKCTreeNode *pNode)
 {
-    ApplyImage(*pNode);
     // Walking back from the end is short: a tag lands at the end, a team or a
     // category before the few nodes ranked after it.
     int index = pParent->childCount();
     while (index > 0 && pParent->child(index - 1)->type() != pNode->type() && *pNode < *pParent->child(index - 1))
         --index;
     pParent->insertChild(index, pNode);
+    return index;
 }
 
-void TVideoTagTreeView::SortAfterAdding(QTreeWidgetItem *pNode)
+void TVideoTagTreeView::SortAfterAdding(QTreeWidgetItem *pParent, int pIndex)
 {
-    if (FSortBatchLevel == 0)
-        SortSiblings(pNode);
+    QTreeWidgetItem *node = pParent->child(pIndex);
+    if (FSortBatchLevel == 0) {
+        SortSiblings(node);
+        return;
+    }
+    // Nodes added in order leave their parent sorted; only the others need a sort.
+    QTreeWidgetItem *previous = pIndex > 0 ? pParent->child(pIndex - 1) : nullptr;
+    if (previous && previous->type() == node->type() && *node < *previous)
+        FUnsortedParents.insert(pParent);
+}
+
+void TVideoTagTreeView::SortUnsortedParents()
+{
+    if (FUnsortedParents.isEmpty())
+        return;
+    // Only parents still in the tree are sorted; one may have gone during the batch.
+    const auto sortIfUnsorted = [this](QTreeWidgetItem *pParent) {
+        if (FUnsortedParents.contains(pParent))
+            pParent->sortChildren(0, Qt::AscendingOrder);
+        return false;
+    };
+    sortIfUnsorted(invisibleRootItem());
+    WalkGroups(invisibleRootItem(), sortIfUnsorted);
+    FUnsortedParents.clear();
 }
 
 void TVideoTagTreeView::AddTeam(const QString &pTeam, const QString &pIDTeam)
@@ -87,11 +101,11 @@ TCategoryTreeNode *TVideoTagTreeView::AddCategory(QTreeWidgetItem *pParent, cons
         return nullptr;
     auto *node = new TCategoryTreeNode(pIdent);
     node->SetCaption(pCaption);
-    InsertNode(pParent, node);
+    const int index = InsertNode(pParent, node);
     pParent->setExpanded(true);
     if (pSelect)
         setCurrentItem(node);
-    SortAfterAdding(node);
+    SortAfterAdding(pParent, index);
     return node;
 }
 
@@ -124,9 +138,37 @@ TVideoTagTreeNode *TVideoTagTreeView::AddItem(TVideoTag *pVideoTag, QTreeWidgetI
     if (!pParent)
         pParent = invisibleRootItem();
     auto *node = new TVideoTagTreeNode(pVideoTag);
-    InsertNode(pParent, node);
-    SortAfterAdding(node);
+    SortAfterAdding(pParent, InsertNode(pParent, node));
     return node;
+}
+
+void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
+{
+    const TSortBatch batch(*this);
+    // The categories by key, the first in tree order winning, as AddItem finds them.
+    QHash<qint64, TCategoryTreeNode *> categories;
+    for (TCategoryTreeNode *category : CategoryNodes())
+        if (!category->ID().isNull() && !categories.contains(category->ID().toLongLong()))
+            categories.insert(category->ID().toLongLong(), category);
+    // The nodes of a known category go in together, one insertion per category.
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> nodesOfCategory;
+    for (int i = 0; i < pVideoTags.Count(); ++i) {
+        TVideoTag *tag = pVideoTags.Items(i);
+        TCategoryTreeNode *category =
+            tag->IDTreeNode().isNull() ? nullptr : categories.value(tag->IDTreeNode().toLongLong());
+        if (!category) {
+            AddItem(tag, nullptr);
+            continue;
+        }
+        nodesOfCategory[category] << new TVideoTagTreeNode(tag);
+    }
+    for (auto it = nodesOfCategory.cbegin(); it != nodesOfCategory.cend(); ++it) {
+        QTreeWidgetItem *parent = it.key();
+        const int first = parent->childCount();
+        parent->insertChildren(first, it.value());
+        for (int index = first; index < parent->childCount(); ++index)
+            SortAfterAdding(parent, index);
+    }
 }
 
 bool TVideoTagTreeView::Delete(TVideoTag *pVideoTag)
@@ -340,7 +382,7 @@ TVideoTagTreeView::TSortBatch::TSortBatch(TVideoTagTreeView &pTree)
 TVideoTagTreeView::TSortBatch::~TSortBatch()
 {
     if (--FTree.FSortBatchLevel == 0)
-        FTree.SortNodes();
+        FTree.SortUnsortedParents();
 }
 
 void TVideoTagTreeView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 
 #include "KCTreeNodes.h"
 
+#include <QSet>
 #include <QTreeWidget>
 #include <QVariant>
 
@@ -14,6 +15,7 @@
 
 class TImageList;
 class TVideoTag;
+class TVideoTagList;
 
 class TVideoTagTreeView : public QTreeWidget
 {
@@ -39,6 +41,8 @@ public:
     // Without a parent the tag goes to its category, its automatic category path,
     // its team, or the top level, in that order of preference.
     TVideoTagTreeNode *AddItem(TVideoTag *pVideoTag, QTreeWidgetItem *pParent);
+    // AddItem for every tag of the list, sorted once at the end.
+    void AddItems(const TVideoTagList &pVideoTags);
     bool Delete(TVideoTag *pVideoTag);
 
     void ClearItems();
@@ -77,7 +81,8 @@ public:
     // Whether the selected node may be dropped onto the target.
     bool CanDrop(QTreeWidgetItem *pTarget) const;
 
-    // Adding many nodes: sorting waits until the outermost batch ends.
+    // Adding many nodes: sorting waits until the outermost batch ends, and then
+    // sorts only the parents that received nodes out of order.
     class TSortBatch
     {
     public:
@@ -103,12 +108,14 @@ protected:
 private:
     // Among siblings, teams come first and tags last; keeping that while nodes
     // are added lets a walk over categories stop at the first tag.
-    void InsertNode(QTreeWidgetItem *pParent, TKCTreeNode *pNode);
-    void SortAfterAdding(QTreeWidgetItem *pNode);
-    void ApplyImage(TKCTreeNode &pNode) const;
+    // The index the node was inserted at.
+    int InsertNode(QTreeWidgetItem *pParent, TKCTreeNode *pNode);
+    void SortAfterAdding(QTreeWidgetItem *pParent, int pIndex);
+    void SortUnsortedParents();
     void RemoveNodesOfKind(int pKind);
     void evItemChanged(QTreeWidgetItem *pItem);
 
     const TImageList *FImages = nullptr;
     int FSortBatchLevel = 0;
+    QSet<QTreeWidgetItem *> FUnsortedParents; // during a batch; may hold removed nodes
 };

@@ -121,14 +121,10 @@ void TVideoTagView::LoadMatchNodes()
 
 void TVideoTagView::Reload(TVideoTagList *pVideoTags, bool pRestoreSavedStates)
 {
-    {
-        const TVideoTagTreeView::TSortBatch batch(*FTreeView);
-        FTreeView->ClearVideoTags();
-        if (pVideoTags) {
-            pVideoTags->Sort(FMatch);
-            for (int i = 0; i < pVideoTags->Count(); ++i)
-                FTreeView->AddItem(pVideoTags->Items(i), nullptr);
-        }
+    FTreeView->ClearVideoTags();
+    if (pVideoTags) {
+        pVideoTags->Sort(FMatch);
+        FTreeView->AddItems(*pVideoTags);
     }
     if (pRestoreSavedStates)
         FTreeView->RestoreSavedStates();

@@ -1,4 +1,5 @@
 #include "KCVideoTagView.h"
+#include "RWImageList.h"
 #include "TagTreeTestSupport.h"
 
 #include <QAction>
@@ -72,6 +73,17 @@ TEST_F(VideoTagViewTest, ReloadPlacesTagsAndSetMatchShowsTheTeamsOnce)
     EXPECT_EQ(Snapshot().size(), 8) << "the same match changes nothing";
     View.SetMatch(nullptr, QVariant());
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
+}
+
+TEST_F(VideoTagViewTest, ImagesFollowTheKindOfNode)
+{
+    const TImageList &images = *View.Images();
+    EXPECT_EQ(Tree().FindTeamByID(1)->icon(0).cacheKey(), images.Icon(TeamImageIndex).cacheKey());
+    EXPECT_EQ(Node("Pass")->icon(0).cacheKey(), images.Icon(VideoTagImageIndex).cacheKey());
+    EXPECT_TRUE(Angriff->icon(0).isNull());
+    const TImageList other(16, {"go-home", "go-next"});
+    View.SetImages(&other);
+    EXPECT_EQ(Node("Pass")->icon(0).cacheKey(), other.Icon(VideoTagImageIndex).cacheKey());
 }
 
 TEST_F(VideoTagViewTest, DropsMoveCopyOrAreRefused)
