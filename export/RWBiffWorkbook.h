@@ -4,6 +4,7 @@
 // A table longer than a sheet goes on in further sheets of the same workbook.
 
 #include <QByteArray>
+#include <QString>
 
 class TSpreadsheet;
 
@@ -17,5 +18,4 @@ constexpr int MaxFooterLength = 255;
 QByteArray BuildBiffWorkbook(const TSpreadsheet &pSheet);
 
 // The name of the sheet holding part pPart (0-based) of a table split over several sheets.
-class QString;
 QString SheetPartName(const QString &pSheetName, int pPart);
