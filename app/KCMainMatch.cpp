@@ -1,20 +1,15 @@
-// The main window's work on the open match: the match commands, the period list,
-// the player's mark button and the tag view's events.
+// The main window's work on the open match: its assembly, the match commands, the
+// caption and the action states.
 
 #include "KCMain.h"
 
-#include "KCDlgEditTag.h"
 #include "KCMainCaption.h"
 #include "KCMatch.h"
 #include "KCMatchDialogs.h"
 #include "KCMatchTagViewLink.h"
 #include "KCPeriodMarks.h"
 #include "KCPlayer.h"
-#include "KCSettings.h"
-#include "KCTreeNodes.h"
-#include "KCTreeView.h"
 #include "KCVideoTagView.h"
-#include "RWDialogs.h"
 #include "RWImageList.h"
 #include "RWMessages.h"
 #include "RWProgram.h"
@@ -192,151 +187,6 @@ void TFrmMain::ReloadTags(bool pRestoreSavedStates)
 {
     if (FTreeView)
         FTreeView->Reload(&FMatch->Tags(), pRestoreSavedStates);
-}
-
-// --- Period list ----------------------------------------------------------
-
-const TPeriodArray *TFrmMain::Periods() const
-{
-    return FMatch ? &FMatch->Match().Periods : nullptr;
-}
-
-int TFrmMain::SelectedPeriodRow() const
-{
-    const QList<QTreeWidgetItem *> selected = lvPeriodTimes->selectedItems();
-    return selected.isEmpty() ? -1 : lvPeriodTimes->indexOfTopLevelItem(selected.first());
-}
-
-int TFrmMain::PlayerPosition() const
-{
-    const TRWMediaplayerLo *player = Mediaplayer->Player();
-    return player ? player->Position() : TimeNotSet;
-}
-
-// Marks belong to an open match; set without one they would be lost unseen.
-bool TFrmMain::CanSetPeriodMark() const
-{
-    return FMatch && FMatch->Active() && SelectedPeriodRow() >= 0
-           && ::CanSetPeriodMark(Periods(), SelectedPeriodRow(), PlayerPosition());
-}
-
-void TFrmMain::CMKickClockSet()
-{
-    if (!CanSetPeriodMark())
-        return;
-    SetPeriodMark(FMatch->Match().Periods, SelectedPeriodRow(), PlayerPosition());
-    UpdatePeriodTimes();
-}
-
-void TFrmMain::CMPeriodTimeDelete()
-{
-    if (SelectedPeriodRow() < 0)
-        return;
-    SetPeriodMark(FMatch->Match().Periods, SelectedPeriodRow(), TimeNotSet);
-    UpdatePeriodTimes();
-}
-
-void TFrmMain::CMPeriodTime()
-{
-    TRWMediaplayerLo *player = Mediaplayer->Player();
-    const int mark = GetPeriodMark(Periods(), SelectedPeriodRow());
-    if (!player || mark < 0)
-        return;
-    player->SetPosition(mark);
-    player->Play();
-}
-
-void TFrmMain::UpdatePeriodTimes()
-{
-    for (int row = 0; row < PeriodMarkRowCount; ++row)
-        lvPeriodTimes->topLevelItem(row)->setText(1, PositionToStr(GetPeriodMark(Periods(), row)));
-    Mediaplayer->SetPeriods(FMatch->Match().Periods);
-    UpdateActionStates();
-}
-
-// --- Tags -----------------------------------------------------------------
-
-void TFrmMain::evAddTimemark(int pPosition)
-{
-    if (!FMatch->Active())
-        return;
-    TDlgEditTag dialog(this);
-    dialog.SetMatch(&FMatch->Match());
-    dialog.SetPosition(pPosition, ptAbsolute);
-    if (FTreeView)
-        dialog.SetIDTeam(FTreeView->SelectedTeam());
-    if (ExecDialog(dialog) != QDialog::Accepted)
-        return;
-    // The mark is where the button was pressed; the dialog's minute fields do not move it.
-    TVideoTag *tag =
-        FMatch->Tags().AddPosition(pPosition, dialog.Situation(), dialog.Comment(), dialog.IDTeam(), QVariant());
-    if (FTreeView)
-        FTreeView->Add(tag, nullptr);
-}
-
-void TFrmMain::evCopyTag(TVideoTag *pTag, QTreeWidgetItem *pTarget)
-{
-    if (!pTag || !FTreeView || !(AsTeamNode(pTarget) || AsCategoryNode(pTarget)))
-        return;
-    TVideoTag *copy = FMatch->Tags().AddObject(pTag);
-    copy->SetID(QVariant()); // its own record on the next store
-    FTreeView->Add(copy, pTarget);
-}
-
-void TFrmMain::evEditTag(TVideoTag *pTag)
-{
-    if (!pTag)
-        return;
-    TDlgEditTag dialog(this);
-    dialog.SetMatch(&FMatch->Match());
-    dialog.SetValues(*pTag);
-    if (ExecDialog(dialog) != QDialog::Accepted)
-        return;
-    dialog.GetValues(*pTag);
-    if (FTreeView)
-        FTreeView->Update(pTag);
-}
-
-// The deletion reaches the database only when the match is closed, so it is asked first.
-void TFrmMain::evDeleteTag(TVideoTag *pTag)
-{
-    if (!pTag || !AskYesNo("Markierung löschen"))
-        return;
-    if (FTreeView)
-        FTreeView->Delete(pTag);
-    FMatch->DeleteTag(pTag);
-}
-
-void TFrmMain::evMoveTag(TVideoTagTreeNode *pNode)
-{
-    if (!pNode || !pNode->VideoTag() || !FTreeView)
-        return;
-    if (const TTeamTreeNode *team = FTreeView->TreeView()->GetTeamNode(pNode))
-        pNode->VideoTag()->SetIDTeam(team->IDTeam());
-}
-
-void TFrmMain::evQuickAddTag(QTreeWidgetItem *pTarget, const QVariant &pIDTeam)
-{
-    if (!Mediaplayer->Player() || !FTreeView || !(AsTeamNode(pTarget) || AsCategoryNode(pTarget)))
-        return;
-    TVideoTag *tag = FMatch->Tags().AddPosition(PlayerPosition(), QString(), QString(), pIDTeam, QVariant());
-    FTreeView->Add(tag, pTarget);
-}
-
-// The tag plays as a bookmark from the lead-in before it to the run-out after it; a
-// start clamped to 0 keeps the full length.
-void TFrmMain::PlayTag(TVideoTagTreeNode *pNode)
-{
-    TRWMediaplayerLo *player = Mediaplayer->Player();
-    if (!pNode || !player)
-        return;
-    const int position =
-        FMatch->CalcRelativePosition(pNode->Position(), pNode->Kickclock(), pNode->Periodtime(), pNode->Period());
-    const int leadIn = KCSettings().Vorlaufzeit() * 1000;
-    const int runOut = KCSettings().Nachlaufzeit() * 1000;
-    player->Bookmarks().Clear();
-    player->Bookmarks().Add(qMax(0, position - leadIn), leadIn + runOut);
-    player->PlayBookmark(0);
 }
 
 // --- Caption and action states ----------------------------------------------

@@ -353,7 +353,9 @@ TEST_F(MainWindowMatchTest, PlayingATagPlaysLeadInAndRunOut)
     EXPECT_EQ(Player().Bookmarks().Items(0).Length(), 3000);
     ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPlaying; }));
     ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPaused; }));
-    EXPECT_NEAR(Player().Position(), 6000, 600) << "stops at the end of the run-out";
+    // The player notices the end on its 500 ms tick, so it may stop a little later.
+    EXPECT_GE(Player().Position(), 5800) << "plays to the end of the run-out";
+    EXPECT_LT(Player().Position(), 7000) << "stops at the end of the run-out";
 }
 
 // A 57-minute video, tiny and at one frame a second; empty when ffmpeg failed.
