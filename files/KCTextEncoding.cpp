@@ -76,8 +76,10 @@ std::optional<QString> DecodeText(const QByteArray &pBytes)
 {
     if (auto text = DecodeStrict(QStringConverter::Utf8, pBytes))
         return text;
+    // The mark promises UTF-8: a stray bad byte becomes a replacement character
+    // rather than turning the whole file into Windows-1252 or refusing it.
     if (StartsWith(pBytes, {0xEF, 0xBB, 0xBF}))
-        return std::nullopt;
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless).decode(pBytes);
     if (StartsWith(pBytes, {0xFF, 0xFE}))
         return QStringDecoder(QStringConverter::Utf16LE).decode(pBytes);
     if (StartsWith(pBytes, {0xFE, 0xFF}))

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TMatch;
+class TVideoTag;
 class TVideoTagList;
 
 class IMatchDialogs
@@ -36,4 +37,7 @@ public:
     // The store that SaveMatchNodes took part in was rolled back: the keys it gave to
     // new categories name no rows and are taken back.
     virtual void StoreRolledBack() = 0;
+    // The captions of the categories the tag hangs under, below its team, joined by
+    // "\"; empty when the tree holds no node for the tag.
+    virtual QString TagTreePath(const TVideoTag &) const { return QString(); }
 };

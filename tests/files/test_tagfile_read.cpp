@@ -123,8 +123,7 @@ TEST_F(TagFileTest, UnreadableFilesAnswerFalseAndLeaveNothing)
     ASSERT_TRUE(huge.resize(65 * 1024 * 1024));
     huge.close();
 
-    const QString unreadable[] = {PathOf("missing.tl"), Folder.path(), fifo, huge.fileName(), QString(),
-                                  WriteBytes("\xEF\xBB\xBF" "1;2;1;1;\xC4rger", "badutf8.tl")};
+    const QString unreadable[] = {PathOf("missing.tl"), Folder.path(), fifo, huge.fileName(), QString()};
     for (const QString &path : unreadable) {
         TKCMobileFile file;
         ASSERT_TRUE(file.Load(WriteBytes("1;2;1;1;A")));
@@ -158,6 +157,16 @@ TEST_F(TagFileTest, ReadsUtf8ByteOrderMarksAndWindows1252)
         EXPECT_EQ(file.Tags().Items(0)->Comment(), "Flanke") << c.Name;
         EXPECT_EQ(file.Tags().Items(0)->Time(), 1000) << c.Name << ": no byte-order mark in the first field";
     }
+}
+
+TEST_F(TagFileTest, ReadsUtf8WithByteOrderMarkDespiteAStrayBadByte)
+{
+    TKCMobileFile file;
+    ASSERT_TRUE(file.Load(WriteBytes("\xEF\xBB\xBF" "1;2;1;1;\xC4rger|\xC3\xA4\r\n3;4;2;2;Ecke\r\n")));
+    ASSERT_EQ(file.Tags().Count(), 2);
+    EXPECT_EQ(file.Tags().Items(0)->Caption(), QStringLiteral("\uFFFDrger"));
+    EXPECT_EQ(file.Tags().Items(0)->Comment(), QStringLiteral("ä")) << "the valid UTF-8 around it stays";
+    EXPECT_EQ(file.Tags().Items(1)->Caption(), "Ecke");
 }
 
 // Random and truncated files must neither crash nor hang the parser; the

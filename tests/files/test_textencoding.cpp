@@ -44,7 +44,8 @@ TEST(DecodeText, PrefersUtf8ThenByteOrderMarkThenWindows1252)
         ASSERT_TRUE(text.has_value()) << c.Name;
         EXPECT_EQ(*text, QString::fromUtf16(c.Text)) << c.Name;
     }
-    EXPECT_FALSE(DecodeText("\xEF\xBB\xBF\xC4").has_value()) << "a UTF-8 mark promises UTF-8";
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xC3\x84 \xC4").value_or(QString()), QStringLiteral("Ä \uFFFD"))
+        << "a UTF-8 mark promises UTF-8: a stray bad byte is replaced, the rest kept";
 }
 
 } // namespace

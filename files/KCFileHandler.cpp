@@ -1,0 +1,156 @@
+#include "KCFileHandler.h"
+
+#include "KCLibClasses.h"
+#include "KCMatch.h"
+#include "KCSettings.h"
+#include "RWUtils.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString CategorySeparator = QStringLiteral("\\");
+
+bool FileExists(const QString &pFileName)
+{
+    return !IsBlank(pFileName) && QFileInfo(pFileName).isFile();
+}
+
+// The period of the match clock; outside every period (a break, or no marks at
+// all) the last one that started before the position. 0 before the first.
+int PeriodForFile(int pPosition, const TMatch &pMatch)
+{
+    if (const int period = PeriodOfPosition(pPosition, pMatch.Periods); period > 0)
+        return period;
+    int found = 0;
+    for (int period = 1; period <= PeriodCount; ++period) {
+        const int start = pMatch.CalcPeriodStart(period);
+        if (start <= pPosition && (found == 0 || start > pMatch.CalcPeriodStart(found)))
+            found = period;
+    }
+    return found;
+}
+
+struct TFileTimes
+{
+    int Time;
+    int PeriodTime;
+    int Period;
+};
+
+// The file's Time is read back as time from kick-off, so a tag without a period
+// time of its own gets one from the match clock: read back, it lands where it was.
+TFileTimes FileTimes(const TVideoTag &pTag, const TMatch &pMatch)
+{
+    const int position = pTag.GetVideoPosition(&pMatch);
+    if (pTag.PositionType() == ptPeriodTime)
+        return {position, pTag.PeriodTime(), pTag.Period()};
+    if (position >= 0)
+        if (const int period = PeriodForFile(position, pMatch); period > 0)
+            return {position, position - pMatch.CalcPeriodStart(period), period};
+    return {position, TimeNotSet, pTag.Period()};
+}
+
+int TeamNumber(const TVideoTag &pTag, const TMatch &pMatch)
+{
+    int team = 0;
+    if (SameKey(pTag.IDTeam(), pMatch.IDHomeTeam()))
+        team = 1;
+    if (SameKey(pTag.IDTeam(), pMatch.IDGuestTeam()))
+        team = 2;
+    return team;
+}
+
+} // namespace
+
+// --- TKickclockFileLo ----------------------------------------------------
+
+TKickclockFileLo::TKickclockFileLo(IKickclockFileDialogs *pDialogs) : FDialogs(pDialogs)
+{
+}
+
+QString TKickclockFileLo::SelectOpenFile(const QString &pFolder) const
+{
+    return FDialogs ? FDialogs->SelectOpenFile(pFolder) : QString();
+}
+
+QString TKickclockFileLo::SelectSaveFile() const
+{
+    return FDialogs ? FDialogs->SelectSaveFile(KCSettings().ImportPath()) : QString();
+}
+
+QString TKickclockFileLo::GetTagText(const TVideoTag *pTag) const
+{
+    if (!pTag)
+        return QString();
+    const QString path = FMatch && FMatch->TreeView() ? FMatch->TreeView()->TagTreePath(*pTag) : QString();
+    return JoinNonEmpty(path, pTag->Situation(), CategorySeparator);
+}
+
+int TKickclockFileLo::GetTagCount() const
+{
+    return FMatch ? FMatch->Tags().Count() : 0;
+}
+
+// --- TKickclockTaglistFile -----------------------------------------------
+
+bool TKickclockTaglistFile::LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods) const
+{
+    if (!pTags)
+        return false;
+    const QString name = FileExists(pFileName) ? pFileName : SelectOpenFile(KCSettings().ImportPath());
+    TKCMobileFile file;
+    if (!FileExists(name) || !file.Load(name))
+        return false;
+    file.GetPeriods(pPeriods);
+    for (int i = 0; i < file.Tags().Count(); ++i) {
+        const TKCMobileTag &tag = *file.Tags().Items(i);
+        pTags->AddItem(tag.Caption(), tag.Comment(), tag.Team(), tag.Time(), tag.PeriodTime(), tag.Period());
+    }
+    return true;
+}
+
+bool TKickclockTaglistFile::SaveFile(const QString &pFileName) const
+{
+    if (GetTagCount() == 0)
+        return false;
+    const QString name = IsBlank(pFileName) ? SelectSaveFile() : pFileName;
+    if (IsBlank(name))
+        return false;
+    const TMatch &match = Match()->Match();
+    TKCMobileFile file;
+    file.SetVersion(TKCFileVersion::V1);
+    file.SetPeriods(match.Periods);
+    const TVideoTagList &tags = Match()->Tags();
+    for (int i = 0; i < tags.Count(); ++i) {
+        const TVideoTag &tag = *tags.Items(i);
+        const TFileTimes times = FileTimes(tag, match);
+        // A missing period time is written as 0.
+        file.AddTag(times.Time / 1000, std::max(times.PeriodTime, 0) / 1000, times.Period, TeamNumber(tag, match),
+                    GetTagText(&tag), tag.Comment());
+    }
+    file.SaveEncoded(name);
+    return true;
+}
+
+// --- Reading a file tag --------------------------------------------------
+
+TTagFileEntry ReadTagFileEntry(const TKCMobileTag &pTag)
+{
+    TTagFileEntry entry;
+    entry.Team = pTag.Team();
+    entry.Comment = pTag.Comment();
+    entry.Kickclock = std::max(pTag.Time(), TimeNotSet);
+    if (pTag.Period() >= 1 && pTag.Period() <= PeriodCount && pTag.PeriodTime() >= 0) {
+        entry.Period = pTag.Period();
+        entry.PeriodTime = pTag.PeriodTime();
+    }
+    const qsizetype split = pTag.Caption().lastIndexOf(CategorySeparator);
+    entry.Situation = pTag.Caption().mid(split + 1);
+    entry.Category = split >= 0 ? pTag.Caption().left(split) : QString();
+    if (entry.Category.isEmpty())
+        entry.Category = entry.Situation;
+    return entry;
+}

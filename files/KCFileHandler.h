@@ -1,0 +1,79 @@
+#pragma once
+
+// Moves tags between the companion app's tag file and the program: loads a file's
+// tags and period marks into a plain list, writes the open match's tags as a file.
+
+#include "KCClasses.h"
+
+#include <QString>
+
+class TKCMobileTag;
+class TKCMobileTagListLo;
+class TMatchHandler;
+
+// Asks the user for the file; the answer is empty when the user cancels.
+class IKickclockFileDialogs
+{
+public:
+    virtual ~IKickclockFileDialogs() = default;
+    // An existing file of type tl, txt, csv or any, starting in pFolder.
+    virtual QString SelectOpenFile(const QString &pFolder) = 0;
+    // A file of type tl; asks before an existing one is replaced.
+    virtual QString SelectSaveFile(const QString &pFolder) = 0;
+};
+
+class TKickclockFileLo
+{
+public:
+    // The dialogs are not owned; without them no file name is asked for.
+    explicit TKickclockFileLo(IKickclockFileDialogs *pDialogs = nullptr);
+    virtual ~TKickclockFileLo() = default;
+    TKickclockFileLo(const TKickclockFileLo &) = delete;
+    TKickclockFileLo &operator=(const TKickclockFileLo &) = delete;
+
+    TMatchHandler *Match() const { return FMatch; }
+    void SetMatch(TMatchHandler *pValue) { FMatch = pValue; }
+
+protected:
+    QString SelectOpenFile(const QString &pFolder) const;
+    QString SelectSaveFile() const;
+    // The tag's situation behind its category path in the tag tree.
+    QString GetTagText(const TVideoTag *pTag) const;
+    int GetTagCount() const;
+
+private:
+    TMatchHandler *FMatch = nullptr; // not owned
+    IKickclockFileDialogs *FDialogs; // not owned
+};
+
+class TKickclockTaglistFile : public TKickclockFileLo
+{
+public:
+    using TKickclockFileLo::TKickclockFileLo;
+
+    // Appends the file's tags to pTags and sets pPeriods to its marks; asks for the
+    // file when pFileName names none. False (nothing changed) for no list, a
+    // cancelled dialog or an unreadable file.
+    bool LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods) const;
+    // Writes the open match's tags and period marks (format V1); asks for the file
+    // when pFileName is blank. False without tags or for a cancelled dialog. A write
+    // error throws ERWError and leaves an existing file as it was.
+    bool SaveFile(const QString &pFileName) const;
+};
+
+// A file tag as it goes into a tag list: times in ms, the team number as in the
+// file, the caption split into category path and situation.
+struct TTagFileEntry
+{
+    int Kickclock = TimeNotSet;
+    int PeriodTime = TimeNotSet;
+    int Period = 0;
+    int Team = 0;
+    QString Category;
+    QString Situation;
+    QString Comment;
+};
+
+// A period outside 1..5 or a negative period time gives a tag placed by its time
+// from kick-off; a negative time is no time.
+TTagFileEntry ReadTagFileEntry(const TKCMobileTag &pTag);

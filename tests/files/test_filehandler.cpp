@@ -1,0 +1,290 @@
+// The tag-list file handler: choosing the file, loading a file's tags and marks,
+// writing the open match's tags, and the round trip between the two.
+
+#include "KCFileDialogs.h"
+#include "KCFileHandler.h"
+#include "KCLibClasses.h"
+#include "KCMatch.h"
+#include "KCSettings.h"
+#include "RWExceptions.h"
+#include "TagFileTestSupport.h"
+
+#include <QHash>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+// The tree paths a tag view would give, without a tree.
+class TFakeTagPaths : public IMatchTagView
+{
+public:
+    bool SaveMatchNodes() override { return true; }
+    void UpdateTags(TVideoTagList &) override {}
+    void StoreRolledBack() override {}
+    QString TagTreePath(const TVideoTag &pTag) const override { return Paths.value(&pTag); }
+
+    QHash<const TVideoTag *, QString> Paths;
+};
+
+TPeriodArray Periods(std::initializer_list<int> pMarks)
+{
+    TPeriodArray periods;
+    ClearPeriods(periods);
+    int index = 0;
+    for (const int mark : pMarks) {
+        TPeriodTimes &times = periods[index / 2 + 1];
+        (index % 2 == 0 ? times.StartPosition : times.EndPosition) = mark;
+        ++index;
+    }
+    return periods;
+}
+
+class FileHandlerTest : public TagFileTest
+{
+protected:
+    FileHandlerTest()
+    {
+        File.SetMatch(&Handler);
+        Handler.SetTreeView(&TreePaths);
+        TMatch &match = Handler.Match();
+        match.SetIDHomeTeam(1);
+        match.SetHomeTeam("Bayern");
+        match.SetIDGuestTeam(2);
+        match.SetGuestTeam("Schalke");
+        match.Periods = Periods({60000, 2790000, 3660000});
+    }
+
+    QStringList WrittenLines(const QString &pPath) const
+    {
+        const QByteArray bytes = ReadBytes(pPath);
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        return QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    TTempProgramDir ProgramDir;
+    TKCSettings Settings;
+    TDialogRecorder Dialogs;
+    TMessageRecorder Messages;
+    TKickclockFileDialogs FileDialogs{nullptr};
+    TFakeTagPaths TreePaths;
+    TMatchHandler Handler;
+    TKickclockTaglistFile File{&FileDialogs};
+};
+
+TEST_F(FileHandlerTest, LoadFileWithAnExistingNameAsksNothingAndAppends)
+{
+    const QString path =
+        WriteBytes("#60000;2790000;3660000\r\n754;694;1;1;Angriff\\Konter|schnell\r\n3901;241;2;2;Ecke\r\n");
+    TKCMobileTagListLo tags;
+    tags.AddItem("alt", "", 1, 1000, -1, 0);
+    TPeriodArray periods = Periods({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+
+    ASSERT_TRUE(File.LoadFile(path, &tags, periods));
+    EXPECT_TRUE(Dialogs.FileRequests.isEmpty());
+    EXPECT_EQ(periods, Periods({60000, 2790000, 3660000})) << "every period of the file, unset ones as -1";
+    ASSERT_EQ(tags.Count(), 3);
+    EXPECT_EQ(tags.Items(0)->Caption(), "alt");
+    const TKCMobileTag &first = *tags.Items(1);
+    EXPECT_EQ(first.Caption(), "Angriff\\Konter");
+    EXPECT_EQ(first.Comment(), "schnell");
+    EXPECT_EQ(first.Team(), 1);
+    EXPECT_EQ(first.Time(), 754000);
+    EXPECT_EQ(first.PeriodTime(), 694000);
+    EXPECT_EQ(first.Period(), 1);
+    EXPECT_EQ(tags.Items(2)->Caption(), "Ecke");
+}
+
+TEST_F(FileHandlerTest, LoadFileAsksForAMissingNameAndCancelChangesNothing)
+{
+    const QString path = WriteBytes("12;1;Tor\r\n");
+    for (const QString &given : {QString(), QStringLiteral(" "), PathOf("missing.tl")}) {
+        for (const bool cancel : {true, false}) {
+            Dialogs.FileRequests.clear();
+            if (!cancel)
+                Dialogs.FileNames = {path};
+            TKCMobileTagListLo tags;
+            TPeriodArray periods = Periods({5});
+            EXPECT_EQ(File.LoadFile(given, &tags, periods), !cancel) << given.toStdString();
+            ASSERT_EQ(Dialogs.FileRequests.size(), 1);
+            const TFileDialogRequest &request = Dialogs.FileRequests.constFirst();
+            EXPECT_EQ(request.Dir, Settings.ImportPath());
+            EXPECT_EQ(request.Filter, "TL (*.tl);;TXT (*.txt);;CSV (*.csv);;Alle Dateien (*)");
+            EXPECT_EQ(tags.Count(), cancel ? 0 : 1);
+            EXPECT_EQ(periods, cancel ? Periods({5}) : Periods({})) << "a file without period line has no marks";
+        }
+    }
+    TPeriodArray periods;
+    EXPECT_FALSE(File.LoadFile(path, nullptr, periods));
+}
+
+TEST_F(FileHandlerTest, SaveFileAsksForTheNameOnlyWhenThereAreTags)
+{
+    EXPECT_FALSE(File.SaveFile(QString()));
+    EXPECT_TRUE(Dialogs.FileRequests.isEmpty()) << "no tags: nothing asked";
+
+    Handler.Tags().AddPosition(754000, "Tor", "", QVariant(), QVariant());
+    EXPECT_FALSE(File.SaveFile(QString())) << "cancelled";
+    ASSERT_EQ(Dialogs.FileRequests.size(), 1);
+    const TFileDialogRequest &request = Dialogs.FileRequests.constFirst();
+    EXPECT_EQ(request.Filter, "TL (*.tl)");
+    EXPECT_EQ(request.DefaultSuffix, "tl");
+    EXPECT_TRUE(request.ConfirmOverwrite);
+    EXPECT_EQ(request.Dir, Settings.ImportPath());
+    EXPECT_TRUE(QDir(Folder.path()).isEmpty());
+
+    Dialogs.FileNames = {PathOf("chosen.tl")};
+    EXPECT_TRUE(File.SaveFile(QString()));
+    EXPECT_EQ(WrittenLines(PathOf("chosen.tl")).size(), 2);
+}
+
+// Every tag gets a period and a period time: its own, else the match clock's.
+TEST_F(FileHandlerTest, SaveFileWritesPeriodsTeamsTimesAndTreePaths)
+{
+    TVideoTagList &tags = Handler.Tags();
+    struct TCase
+    {
+        TVideoTag *Tag;
+        QString Line;
+    };
+    const TCase cases[] = {
+        {tags.AddKickclock(-1, 130900, 2, "Ecke", "", 1), "3790;130;2;1;Ecke"},
+        {tags.AddPosition(754900, "Angriff", "", 7, QVariant()), "754;694;1;0;Angriff"},
+        {tags.AddPosition(3000000, "Pause", "", 2, QVariant()), "3000;2940;1;2;Pause"},
+        {tags.AddKickclock(90000, -1, 0, "Foul", "hart", 1), "150;90;1;1;Foul|hart"},
+        {tags.AddPosition(30000, "Aufwärmen", "", QVariant(), QVariant()), "30;0;0;0;Aufwärmen"},
+        {tags.AddPosition(3700000, "Flanke", "schnell", 2, QVariant()), "3700;40;2;2;Angriff\\Konter\\Flanke|schnell"},
+    };
+    TreePaths.Paths[cases[5].Tag] = "Angriff\\Konter";
+
+    ASSERT_TRUE(File.SaveFile(PathOf("out.tl")));
+    const QStringList lines = WrittenLines(PathOf("out.tl"));
+    ASSERT_EQ(lines.size(), 1 + std::size(cases));
+    EXPECT_EQ(lines[0], "#60000;2790000;3660000;-1;-1;-1;-1;-1;-1;-1");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[int(i) + 1], cases[i].Line) << cases[i].Tag->Situation().toStdString();
+
+    Handler.Match().SetIDGuestTeam(1);
+    ASSERT_TRUE(File.SaveFile(PathOf("same.tl")));
+    EXPECT_TRUE(WrittenLines(PathOf("same.tl"))[1].startsWith("3790;130;2;2;")) << "equal keys: the guest side wins";
+}
+
+// What the dialog does with a file: each tag by its file entry, placed through the
+// match's marks. Every tag after kick-off comes back to its video position.
+TEST_F(FileHandlerTest, ExportedTagsReadBackAtTheirVideoPositions)
+{
+    const struct
+    {
+        const char *Name;
+        TPeriodArray Marks;
+    } setups[] = {
+        {"both halves marked", Periods({60000, 2790000, 3660000, 6500000})},
+        {"kick-off only", Periods({60000})},
+        {"second half only", Periods({-1, -1, 3660000})},
+        {"extra time marked", Periods({60000, 2790000, 3660000, 6500000, 6800000, 7700000, 7800000})},
+        {"nothing marked", Periods({})},
+    };
+    const int positions[] = {60000, 754900, 2790000, 3000000, 3659999, 3660000, 3790500, 6600000, 7000000, 9000000};
+    for (const auto &setup : setups) {
+        Handler.Tags().Clear();
+        Handler.Match().Periods = setup.Marks;
+        for (const int position : positions) {
+            Handler.Tags().AddPosition(position, "Pos", "", 1, QVariant());
+            const int kickclock = position - Handler.Match().CalcPeriodStart(1);
+            if (kickclock > 0)
+                Handler.Tags().AddKickclock(kickclock, -1, 0, "Kick", "", 1);
+        }
+        Handler.Tags().AddKickclock(-1, 130900, 2, "Period", "", 2);
+        ASSERT_TRUE(File.SaveFile(PathOf("round.tl")));
+
+        TKCMobileTagListLo fileTags;
+        TPeriodArray marks;
+        ASSERT_TRUE(File.LoadFile(PathOf("round.tl"), &fileTags, marks));
+        EXPECT_EQ(marks, setup.Marks) << setup.Name;
+        TVideoTagList imported(&Handler.Match());
+        ASSERT_EQ(fileTags.Count(), Handler.Tags().Count()) << setup.Name;
+        for (int i = 0; i < fileTags.Count(); ++i) {
+            const TTagFileEntry entry = ReadTagFileEntry(*fileTags.Items(i));
+            const TVideoTag *tag =
+                imported.AddKickclock(entry.Kickclock, entry.PeriodTime, entry.Period, entry.Situation, "", 1);
+            const int before = Handler.Tags().Items(i)->GetVideoPosition();
+            const int after = tag->GetVideoPosition();
+            EXPECT_TRUE(after <= before && before - after < 1000)
+                << setup.Name << ": tag " << i << " at " << before << " came back at " << after;
+        }
+    }
+}
+
+TEST_F(FileHandlerTest, AWriteErrorIsReportedAndKeepsTheExistingFile)
+{
+    for (int i = 0; i < 2000; ++i)
+        Handler.Tags().AddPosition(60000 + i * 1000, QStringLiteral("Situation %1").arg(i), "", 1, QVariant());
+    const QString existing = WriteBytes("alt\r\n", "existing.tl");
+    const QString noFolder = PathOf("fehlt/out.tl");
+
+    // A disk that is full after 4 KB: the write fails half way.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool fullDiskThrew = false;
+    try {
+        File.SaveFile(existing);
+    } catch (const ERWError &e) {
+        fullDiskThrew = e.Message().startsWith("Die Datei");
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(fullDiskThrew) << "a German error for the full disk";
+    EXPECT_EQ(ReadBytes(existing), "alt\r\n") << "the old file stays until the new one is complete";
+    EXPECT_THROW(File.SaveFile(noFolder), ERWError);
+    EXPECT_FALSE(QFile::exists(noFolder));
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"existing.tl"}) << "no temporary file left";
+}
+
+TEST(ReadTagFileEntry, SplitsTheCaptionAndPlacesOnlyValidPeriodTimes)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Caption;
+        int Time, PeriodTime, Period;
+        QString Category, Situation;
+        int Kickclock, WantPeriodTime, WantPeriod;
+    };
+    const TCase cases[] = {
+        {"categories", "A\\B\\C", 754000, 694000, 1, "A\\B", "C", 754000, 694000, 1},
+        {"no category, no period time", "Ecke", 754000, -1, 1, "Ecke", "Ecke", 754000, -1, 0},
+        {"empty situation", "A\\", 1000, 0, 5, "A", "", 1000, 0, 5},
+        {"period 0", "x", 754000, 694000, 0, "x", "x", 754000, -1, 0},
+        {"period 6", "x", 754000, 694000, 6, "x", "x", 754000, -1, 0},
+        {"period -1", "x", 754000, 694000, -1, "x", "x", 754000, -1, 0},
+        {"negative period time", "x", 754000, -5000, 2, "x", "x", 754000, -1, 0},
+        {"negative time", "x", -5000, 694000, 2, "x", "x", -1, 694000, 2},
+    };
+    for (const TCase &c : cases) {
+        TKCMobileTag tag;
+        tag.SetCaption(c.Caption);
+        tag.SetComment("k");
+        tag.SetTeam(3);
+        tag.SetTime(c.Time);
+        tag.SetPeriodTime(c.PeriodTime);
+        tag.SetPeriod(c.Period);
+        const TTagFileEntry entry = ReadTagFileEntry(tag);
+        EXPECT_EQ(entry.Category, c.Category) << c.Name;
+        EXPECT_EQ(entry.Situation, c.Situation) << c.Name;
+        EXPECT_EQ(entry.Kickclock, c.Kickclock) << c.Name;
+        EXPECT_EQ(entry.PeriodTime, c.WantPeriodTime) << c.Name;
+        EXPECT_EQ(entry.Period, c.WantPeriod) << c.Name;
+        EXPECT_EQ(entry.Team, 3) << c.Name;
+        EXPECT_EQ(entry.Comment, "k") << c.Name;
+    }
+}
+
+} // namespace
