@@ -2,9 +2,11 @@
 #include "KCPaintForm.h"
 #include "KCSettings.h"
 #include "RWProgram.h"
+#include "RWExportUi.h"
 #include "RWUiPresenters.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -16,6 +18,13 @@ int main(int argc, char **argv)
     SetApplicationTitle("Kickclock");
     QApplication::setOrganizationName("VANDOLT");
     InstallUiPresenters();
+    TExcelGridExporter gridExporter; // the grids' export action writes Excel files
+    SetGridExporter(&gridExporter);
+    // Every window and dialog shows the program's mark.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/kickclock-48.png"));
+    icon.addFile(QStringLiteral(":/icons/kickclock-128.png"));
+    QApplication::setWindowIcon(icon);
 
     // The settings object exists before the main window and outlives it.
     TKCSettings settings;
