@@ -234,8 +234,10 @@ QString MatchDatabaseFileName()
 bool OpenDatabase(QObject *AOwner)
 {
     FreeMatchDB();
-    const QString fileName = MatchDatabaseFileName();
-    if (!QFileInfo::exists(fileName) && !CreateDatabaseFile(fileName)) {
+    // A .UDL or .DSN file beside the program leads to another database: no file is made.
+    const QString redirectFile = RedirectFileName(KCSettings().DatabaseName());
+    const QString fileName = redirectFile.isEmpty() ? MatchDatabaseFileName() : redirectFile;
+    if (redirectFile.isEmpty() && !QFileInfo::exists(fileName) && !CreateDatabaseFile(fileName)) {
         ShowDatabaseError(fileName, QStringLiteral("angelegt"));
         return false;
     }

@@ -76,7 +76,7 @@ QVariant TDARowWriter::Insert(const QList<TColumnValue> &values)
     for (const TColumnValue &column : values)
         columnNames.append(column.Name);
     QSqlQuery &query = Run(FConnection.InsertStatement(FTableName, columnNames), values);
-    const QVariant newKey = query.lastInsertId();
+    const QVariant newKey = FConnection.NewKey(query);
     query.finish();
     return newKey;
 }

@@ -1,7 +1,7 @@
 #include "RWDASQLite.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "RWSQLDialect.h"
+
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -206,26 +206,19 @@ public:
 
     QVariant StoredValue(TDAFieldType type, const QVariant &value) const override
     {
-        if (value.isNull())
-            return QVariant();
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            return value.toBool() ? 1 : 0;
-        case QMetaType::QDate:
-            return value.toDate().toString(QLatin1String(SQLiteDateFormat));
-        case QMetaType::QTime:
-            return value.toTime().toString(QLatin1String(SQLiteTimeFormat));
-        case QMetaType::QDateTime: {
-            const QDateTime local = value.toDateTime().toLocalTime();
-            if (type == TDAFieldType::ftDate)
-                return local.date().toString(QLatin1String(SQLiteDateFormat));
-            if (type == TDAFieldType::ftTime)
-                return local.time().toString(QLatin1String(SQLiteTimeFormat));
-            return local.toString(QLatin1String(SQLiteDateTimeFormat));
-        }
-        default:
-            return value;
-        }
+        return Dialect().StoredValue(type, value);
+    }
+
+    const TSQLDialect &Dialect() const override { return SQLDialect(dbSQLite); }
+
+    // A transaction that only reads first would have to wait for another program's
+    // writes while that one waits for it: SQLite refuses at once. Taking the write
+    // lock at the start waits the busy time instead.
+    void BeginTransaction() override
+    {
+        QSqlQuery begin(FDatabase);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw EDatabaseError(EngineErrorText(begin.lastError()));
     }
 
 private:

@@ -27,6 +27,17 @@ QString ExceptionText(const std::exception &e)
 
 } // namespace
 
+QString RedirectFileName(const QString &pDatabaseName)
+{
+    const QString baseName = QFileInfo(pDatabaseName).completeBaseName();
+    for (const QString &extension : {QStringLiteral(".UDL"), QStringLiteral(".DSN")}) {
+        const QString fileName = FindFile(ProgramDir(), baseName + extension);
+        if (QFileInfo::exists(fileName))
+            return fileName;
+    }
+    return QString();
+}
+
 TDBConnection::TDBConnection()
     : FConnection(std::make_unique<TDAConnection>())
 {
@@ -121,14 +132,12 @@ QString TDBConnectionAdo::BuildConnectionString() const
         return FConnectionString;
     if (IsBlank(FDatabaseName))
         return QString();
-    const QString baseName = QFileInfo(FDatabaseName).completeBaseName();
-    const QString udlFile = FindFile(ProgramDir(), baseName + QStringLiteral(".UDL"));
-    const QString dsnFile = FindFile(ProgramDir(), baseName + QStringLiteral(".DSN"));
-    const QString databaseFile = DataDir() + '/' + baseName + QStringLiteral(".db");
-    if (QFileInfo::exists(udlFile))
-        return ReadUDLConnectionString(udlFile);
-    if (QFileInfo::exists(dsnFile))
-        return QStringLiteral("FileDSN=") + dsnFile + ';';
+    const QString redirectFile = RedirectFileName(FDatabaseName);
+    const QString databaseFile = DataDir() + '/' + QFileInfo(FDatabaseName).completeBaseName() + QStringLiteral(".db");
+    if (redirectFile.endsWith(QLatin1String(".UDL"), Qt::CaseInsensitive))
+        return ReadUDLConnectionString(redirectFile);
+    if (!redirectFile.isEmpty())
+        return QStringLiteral("FileDSN=") + redirectFile + ';';
     if (QFileInfo::exists(databaseFile))
         return QStringLiteral("Provider=SQLite;Data Source=") + databaseFile;
     return QStringLiteral("Provider=MSDASQL.1;Data Source=") + FDatabaseName;
@@ -192,7 +201,7 @@ bool TDBConnectionAdo::TableExists(const QString &pTableName)
 QStringList TDBConnectionAdo::ColumnDefinitions(const TDBFieldInfoList &pFields, const QString &pIdentFieldName,
                                                 bool pAutoIncSupported) const
 {
-    const TDBMS kind = GetDBMS(FConnection.get());
+    const TSQLDialect &dialect = SQLDialect(GetDBMS(FConnection.get()));
     QStringList columns;
     for (const auto &info : pFields) {
         if (info->HasOption(_fldOptCalc))
@@ -203,11 +212,10 @@ QStringList TDBConnectionAdo::ColumnDefinitions(const TDBFieldInfoList &pFields,
                                          qint16(info->FieldDecimals), pAutoIncSupported);
         if (column.isEmpty())
             return {};
-        // SQLite's auto-increment column declares its key itself.
-        const bool declaresKey = kind == dbSQLite && fieldType == fcAutoInc && pAutoIncSupported;
+        const bool declaresKey = dialect.AutoIncDeclaresKey() && fieldType == fcAutoInc && pAutoIncSupported;
         if (!IsBlank(pIdentFieldName) && pIdentFieldName.compare(info->FieldName, Qt::CaseInsensitive) == 0
             && !declaresKey)
-            column += kind == dbMySQL ? QStringLiteral(" NOT NULL PRIMARY KEY") : QStringLiteral(" PRIMARY KEY");
+            column += dialect.PrimaryKeySuffix();
         columns.append(column);
     }
     return columns;
@@ -234,25 +242,20 @@ bool TDBConnectionAdo::TableAddFields(const QString &pTableName, const TDBFieldI
     const QStringList columns = ColumnDefinitions(pFields, pIdentFieldName, pAutoIncSupported);
     if (columns.isEmpty())
         return false;
-    // SQLite adds one column per statement.
-    if (GetDBMS(FConnection.get()) == dbSQLite) {
-        for (const QString &column : columns) {
-            if (!ExecSQL(QStringLiteral("ALTER TABLE %1 ADD %2").arg(pTableName, column)))
-                return false;
-        }
-        return true;
+    for (const QString &statement : SQLDialect(GetDBMS(FConnection.get())).AddColumnsStatements(pTableName, columns)) {
+        if (!ExecSQL(statement))
+            return false;
     }
-    return ExecSQL(QStringLiteral("ALTER TABLE %1 ADD %2").arg(pTableName, columns.join(QStringLiteral(", "))));
+    return true;
 }
 
 bool TDBConnectionAdo::TableCreateIndices(const QString &pTableName, const TDBFieldInfoList &pFields)
 {
-    // Index names are unique per file on SQLite, per table elsewhere.
-    const bool qualifyIndexName = GetDBMS(FConnection.get()) == dbSQLite;
+    const TSQLDialect &dialect = SQLDialect(GetDBMS(FConnection.get()));
     for (const auto &info : pFields) {
         if (!info->HasOption(_fldOptIndex))
             continue;
-        const QString indexName = qualifyIndexName ? pTableName + '_' + info->FieldName : info->FieldName;
+        const QString indexName = dialect.IndexName(pTableName, info->FieldName);
         if (!ExecSQL(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(indexName, pTableName, info->FieldName)))
             return false;
     }

@@ -13,6 +13,10 @@
 
 #include <memory>
 
+// The .UDL file, else the .DSN file, named like the database beside the program,
+// which leads the connection to another database; empty when there is neither.
+QString RedirectFileName(const QString &pDatabaseName);
+
 class TDBConnection
 {
 public:

@@ -31,7 +31,7 @@ QString UniqueFieldName(const TDAQuery *dataset, const QString &name)
 TDAField *CreateFieldObject(TDAQuery *dataset, const TFieldSpec &spec)
 {
     int fieldType = spec.FieldType;
-    if (fieldType == fcBoolean && GetDBMS(dataset->Connection()) == dbMySQL)
+    if (fieldType == fcBoolean && SQLDialect(GetDBMS(dataset->Connection())).BooleanAsSmallInt())
         fieldType = fcSmallInt;
     const TDBFieldClass *fieldClass = FindFieldClass(fieldType);
     if (!fieldClass) {

@@ -18,44 +18,11 @@ namespace {
 const QString JetPasswordEntry = QStringLiteral("Jet OLEDB:Database Password");
 const QString StoredJetPassword = QStringLiteral("36p4!rdKV");
 
-bool IsAccessKind(TDBMS kind)
-{
-    return kind == dbMSAccess || kind == dbMSJet;
-}
-
 QString ConnectionProperty(const TDAConnection *pConnection, const QString &name)
 {
     if (!pConnection)
         return QString();
     return pConnection->Property(name).value_or(QString());
-}
-
-QString Quoted(const QString &name, QChar quote)
-{
-    QString inner = name;
-    inner.replace(quote, QString(2, quote));
-    return quote + inner + quote;
-}
-
-// The column type from the fixed table that needs no provider; empty otherwise.
-QString FixedColumnType(TDBMS kind, int fieldType, int fieldDecimals, bool autoIncSupported)
-{
-    switch (fieldType) {
-    case fcInteger:
-        return IsAccessKind(kind) ? QStringLiteral("INTEGER") : kind == dbMSSQL ? QStringLiteral("INT") : QString();
-    case fcFloat:
-        return kind == dbMSSQL && fieldDecimals == 0 ? QStringLiteral("FLOAT") : QString();
-    case fcDate:
-    case fcTime:
-        return kind == dbMSSQL ? QStringLiteral("DATETIME") : QString();
-    case fcAutoInc:
-        if (IsAccessKind(kind) || kind == dbMSSQL)
-            return QStringLiteral("INT IDENTITY(1,1)");
-        // SQLite makes a rowid alias of exactly this column type.
-        return kind == dbSQLite && autoIncSupported ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : QString();
-    default:
-        return QString();
-    }
 }
 
 bool IsTextCode(int fieldType)
@@ -67,16 +34,7 @@ bool IsTextCode(int fieldType)
 
 TDBMS GetDBMS(const QString &pDBMSName)
 {
-    static const std::pair<const char *, TDBMS> names[] = {
-        {"SQLite", dbSQLite}, {"MS Jet", dbMSJet}, {"MySQL", dbMySQL}, {"MariaDB", dbMySQL},
-        {"Microsoft SQL Server", dbMSSQL}, {"Access", dbMSAccess},
-    };
-    const QString name = pDBMSName.trimmed();
-    for (const auto &[text, kind] : names) {
-        if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
-            return kind;
-    }
-    return dbUnknown;
+    return SQLDialectOfDBMSName(pDBMSName).Kind();
 }
 
 TDBMS GetDBMS(const TDAConnection *pConnection)
@@ -95,25 +53,12 @@ QString GetDBMSName(const TDAConnection *pConnection)
 
 int GetConnectionLinkFieldType(const TDAConnection *pConnection)
 {
-    const TDBMS kind = GetDBMS(pConnection);
-    return kind == dbMSSQL || kind == dbSQLite ? fcInteger : fcFloat;
+    return SQLDialect(GetDBMS(pConnection)).LinkFieldType();
 }
 
 QString QuoteFieldName(TDBMS pDBMS, const QString &pFieldName)
 {
-    const QString name = pFieldName.trimmed();
-    if (name.isEmpty())
-        return QString();
-    switch (pDBMS) {
-    case dbMSAccess:
-        return name;
-    case dbMySQL:
-        return Quoted(name, '`');
-    case dbMSJet:
-        return '[' + name + ']';
-    default:
-        return Quoted(name, '"');
-    }
+    return SQLDialect(pDBMS).QuoteFieldName(pFieldName);
 }
 
 QString FindProviderType(const TDAConnection *pConnection, const QStringList &pTypeNames, int pFieldSize,
@@ -147,11 +92,12 @@ QString FindProviderType(const TDAConnection *pConnection, const QStringList &pT
 QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, int pFieldSize, int pFieldDecimals,
                             bool pAutoIncSupported)
 {
-    const TDBMS kind = GetDBMS(pConnection);
     if (pFieldType == fcAutoInc && !pAutoIncSupported) {
         pFieldType = fcInteger;
         pFieldSize = 10;
     }
+    if (const auto fixed = SQLDialect(GetDBMS(pConnection)).FixedProviderType(pFieldType, pFieldSize, pFieldDecimals))
+        return *fixed;
     const QStringList numericTypes{"NUMERIC", "DECIMAL", "FLOAT", "DOUBLE"};
     switch (pFieldType) {
     case fcString:
@@ -160,17 +106,11 @@ QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, in
     case fcSmallInt:
         return FindProviderType(pConnection, {"SHORT", "INT", "INTEGER"}, 0, 0);
     case fcInteger:
-        return IsAccessKind(kind) ? QStringLiteral("INTEGER") : FindProviderType(pConnection, {"INT", "INTEGER"}, 0, 0);
+        return FindProviderType(pConnection, {"INT", "INTEGER"}, 0, 0);
     case fcBoolean:
-        return kind == dbMSSQL ? QStringLiteral("BIT")
-                               : FindProviderType(pConnection, {"LOGICAL", "BOOLEAN", "TINYINT", "BIT"}, 1, 0);
+        return FindProviderType(pConnection, {"LOGICAL", "BOOLEAN", "TINYINT", "BIT"}, 1, 0);
     case fcFloat:
     case fcCurrency:
-        if (IsAccessKind(kind))
-            return QStringLiteral("DOUBLE");
-        if (kind == dbMSSQL && pFieldSize == 0 && pFieldDecimals != 0)
-            return QStringLiteral("FLOAT(53)");
-        return FindProviderType(pConnection, numericTypes, pFieldSize, pFieldDecimals);
     case fcBCD:
         return FindProviderType(pConnection, numericTypes, pFieldSize, pFieldDecimals);
     case fcDate:
@@ -180,8 +120,6 @@ QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, in
     case fcDateTime:
         return QStringLiteral("DATETIME");
     case fcAutoInc: {
-        if (IsAccessKind(kind) || kind == dbMSSQL)
-            return QStringLiteral("INT IDENTITY(1,1)");
         const QString type = FindProviderType(
             pConnection, {"INT", "COUNTER", "INT UNSIGNED AUTO_INCREMENT", "INTEGER UNSIGNED AUTO_INCREMENT"}, 0, 0,
             true);
@@ -198,22 +136,21 @@ QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, in
 QString GetFieldTypeSQL(const TDAConnection *pConnection, const QString &pFieldName, int pFieldType,
                         qint16 pFieldSize, qint16 pFieldDecimals, bool pAutoIncSupported)
 {
-    const TDBMS kind = GetDBMS(pConnection);
+    const TSQLDialect &dialect = SQLDialect(GetDBMS(pConnection));
     int fieldType = pFieldType;
     int fieldSize = pFieldSize;
     if (fieldType == fcAutoInc && !pAutoIncSupported) {
         fieldType = fcInteger;
         fieldSize = 10;
     }
-    QString type = FixedColumnType(kind, fieldType, pFieldDecimals, pAutoIncSupported);
+    QString type = dialect.FixedColumnType(fieldType, pFieldDecimals, pAutoIncSupported);
     if (type.isEmpty())
         type = GetProviderTypeName(pConnection, fieldType, fieldSize, pFieldDecimals, pAutoIncSupported);
     if (type.isEmpty())
         return QString();
-    // Jet compares text without regard to case; SQLite's NOCASE is ours and folds umlauts too.
-    if (kind == dbSQLite && IsTextCode(fieldType))
-        type += QStringLiteral(" COLLATE NOCASE");
-    return QuoteFieldName(kind, pFieldName) + ' ' + type;
+    if (IsTextCode(fieldType))
+        type += dialect.TextColumnSuffix();
+    return dialect.QuoteFieldName(pFieldName) + ' ' + type;
 }
 
 bool CreateDatabaseFile(const QString &pFileName)
@@ -253,8 +190,7 @@ QStringList GetTableNameList(const TDAConnection *pConnection)
 
 QStringList GetLinkedTableNames(const TDAConnection *pConnection)
 {
-    return GetTableNamesByType(pConnection,
-                               GetDBMS(pConnection) == dbMSJet ? QStringLiteral("LINK") : QStringLiteral("SYNONYM"));
+    return GetTableNamesByType(pConnection, SQLDialect(GetDBMS(pConnection)).LinkedTableType());
 }
 
 QString GetProviderName(const TDAConnection *pConnection)

@@ -4,12 +4,10 @@
 // connection properties.
 
 #include "RWDataAccess.h"
+#include "RWSQLDialect.h"
 
 #include <QString>
 #include <QStringList>
-
-// The database kind; compared as numbers.
-enum TDBMS { dbUnknown = 0, dbMSAccess = 1, dbMSSQL = 2, dbMySQL = 3, dbMSJet = 4, dbSQLite = 5 };
 
 // The kind of a DBMS name: trimmed, case-insensitive, whole-name equality;
 // "MariaDB" counts as MySQL.
@@ -19,7 +17,8 @@ TDBMS GetDBMS(const TDAConnection *pConnection);
 // The property "DBMS Name", else the provider name.
 QString GetDBMSName(const TDAConnection *pConnection);
 
-// Field type code of link columns: integer on MS SQL and SQLite, float elsewhere.
+// Field type code of link columns: float on Access and Jet, integer on the servers
+// and SQLite.
 int GetConnectionLinkFieldType(const TDAConnection *pConnection);
 
 // A column name as written in DDL for the kind; empty for a blank name.

@@ -1,6 +1,8 @@
 #include "RWDataAccess.h"
 
+#include "RWDAODBC.h"
 #include "RWDASQLite.h"
+#include "RWSQLDialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,7 +15,7 @@ constexpr int MaxKeptStatements = 64;
 
 QList<TDAProviderFactory> &ProviderFactories()
 {
-    static QList<TDAProviderFactory> factories{&CreateSQLiteProvider};
+    static QList<TDAProviderFactory> factories{&CreateSQLiteProvider, &CreateODBCProvider};
     return factories;
 }
 
@@ -28,13 +30,57 @@ std::unique_ptr<IDAProvider> CreateProvider(const TDAConnectionString &connectio
 
 } // namespace
 
+namespace {
+
+// The value starting at pos up to the next ";" outside quotes and braces; pos is
+// left behind that ";".
+QString ReadConnectionValue(const QString &text, qsizetype &pos)
+{
+    while (pos < text.size() && text.at(pos).isSpace())
+        ++pos;
+    const QChar first = pos < text.size() ? text.at(pos) : QChar();
+    if (first == '"' || first == '\'') {
+        QString value;
+        for (++pos; pos < text.size(); ++pos) {
+            if (text.at(pos) != first)
+                value += text.at(pos);
+            else if (pos + 1 < text.size() && text.at(pos + 1) == first)
+                value += text.at(++pos);
+            else
+                break;
+        }
+        pos = text.indexOf(';', pos);
+        pos = pos < 0 ? text.size() : pos + 1;
+        return value;
+    }
+    const qsizetype start = pos;
+    const qsizetype braceEnd = first == '{' ? text.indexOf('}', pos) : -1;
+    qsizetype end = text.indexOf(';', braceEnd < 0 ? pos : braceEnd);
+    if (end < 0)
+        end = text.size();
+    pos = end + 1;
+    return text.mid(start, end - start).trimmed();
+}
+
+} // namespace
+
 TDAConnectionString::TDAConnectionString(const QString &text)
 {
-    for (const QString &entry : text.split(';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = entry.indexOf('=');
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype eq = text.indexOf('=', pos);
+        const qsizetype semicolon = text.indexOf(';', pos);
         if (eq < 0)
+            break;
+        if (semicolon >= 0 && semicolon < eq) { // an entry without "="
+            pos = semicolon + 1;
             continue;
-        FEntries.append({entry.left(eq).trimmed(), entry.mid(eq + 1).trimmed()});
+        }
+        const QString name = text.mid(pos, eq - pos).trimmed();
+        pos = eq + 1;
+        const QString value = ReadConnectionValue(text, pos);
+        if (!name.isEmpty())
+            FEntries.append({name, value});
     }
 }
 
@@ -45,6 +91,18 @@ QString TDAConnectionString::Value(const QString &name) const
             return entry.second;
     }
     return QString();
+}
+
+const TSQLDialect &IDAProvider::Dialect() const
+{
+    return SQLDialectOfDBMSName(Property(QStringLiteral("DBMS Name")).value_or(QString()));
+}
+
+void IDAProvider::BeginTransaction()
+{
+    QSqlDatabase database = Database();
+    if (!database.transaction())
+        throw EDatabaseError(EngineErrorText(database.lastError()));
 }
 
 void RegisterDAProvider(const TDAProviderFactory &factory)
@@ -172,6 +230,12 @@ QVariant TDAConnection::StoredValue(TDAFieldType type, const QVariant &value) co
     return FProvider->StoredValue(type, value);
 }
 
+QVariant TDAConnection::NewKey(QSqlQuery &insert)
+{
+    CheckConnected();
+    return FProvider->NewKey(insert);
+}
+
 QString TDAConnection::QuoteIdentifier(const QString &name) const
 {
     return Database().driver()->escapeIdentifier(name, QSqlDriver::FieldName);
@@ -179,8 +243,9 @@ QString TDAConnection::QuoteIdentifier(const QString &name) const
 
 void TDAConnection::BeginTrans()
 {
-    if (FTransactionLevel == 0 && !Database().transaction())
-        throw EDatabaseError(EngineErrorText(Database().lastError()));
+    CheckConnected();
+    if (FTransactionLevel == 0)
+        FProvider->BeginTransaction();
     ++FTransactionLevel;
 }
 

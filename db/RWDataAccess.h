@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+class TSQLDialect;
+
 // Field kinds of the dataset layer; the numbers are the field type codes the
 // table definitions use.
 enum class TDAFieldType : int {
@@ -49,13 +51,15 @@ public:
     using ERWError::ERWError;
 };
 
-// "Name=Value;" entries; names compare without regard to case.
+// "Name=Value;" entries; names compare without regard to case. A value in double
+// or single quotes (the quote doubled inside) or in braces may hold ";".
 class TDAConnectionString
 {
 public:
     explicit TDAConnectionString(const QString &text = QString());
 
     QString Value(const QString &name) const;
+    const QList<QPair<QString, QString>> &Entries() const { return FEntries; }
 
 private:
     QList<QPair<QString, QString>> FEntries;
@@ -98,6 +102,13 @@ public:
     // The form in which a value is written or bound (dates as text, Booleans as
     // numbers on engines without such types).
     virtual QVariant StoredValue(TDAFieldType type, const QVariant &value) const = 0;
+
+    // The SQL dialect of the engine; by default the one of the "DBMS Name".
+    virtual const TSQLDialect &Dialect() const;
+    // The key of the row the insert has just written.
+    virtual QVariant NewKey(QSqlQuery &insert) { return insert.lastInsertId(); }
+    // Starts a transaction; throws EDatabaseError when the engine refuses.
+    virtual void BeginTransaction();
 };
 
 // Answers a provider for a connection string, or nullptr when the string is not
@@ -143,6 +154,8 @@ public:
     QList<TDAProviderTypeRow> SchemaProviderTypes() const;
     QVariant StoredValue(TDAFieldType type, const QVariant &value) const;
     QString QuoteIdentifier(const QString &name) const;
+    // The key of the row the insert has just written.
+    QVariant NewKey(QSqlQuery &insert);
 
     // Nested calls count; only the outermost level reaches the engine.
     void BeginTrans();

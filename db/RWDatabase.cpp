@@ -9,10 +9,11 @@ namespace {
 // cannot be read.
 std::optional<QStringList> ReadColumnNames(TDAConnection *connection, const QString &tableName)
 {
-    const TDBMS kind = GetDBMS(connection);
-    const bool limitAfterFrom = kind == dbMySQL || kind == dbSQLite;
-    const QString sql = limitAfterFrom ? QStringLiteral("SELECT * FROM %1 LIMIT 2").arg(tableName)
-                                       : QStringLiteral("SELECT TOP 2 * FROM %1").arg(tableName);
+    const TSQLDialect &dialect = SQLDialect(GetDBMS(connection));
+    const QString top = dialect.TopClause(2);
+    const QString sql = QStringLiteral("SELECT %1* FROM %2 %3")
+                            .arg(top.isEmpty() ? top : top + ' ', tableName, dialect.LimitClause(2))
+                            .trimmed();
     TDAQuery query;
     query.SetConnection(connection);
     query.SetSQL(sql);

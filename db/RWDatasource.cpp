@@ -859,8 +859,8 @@ int TRWDatasourceHi::FindRec(const QString &pFieldName, const QVariant &pValue, 
         TDAQuery query;
         query.SetConnection(FDataset->Connection());
         builder.DefineQuery(&query);
-        query.ParamByName(QStringLiteral("FINDVALUE")).Value = like ? QVariant(SQLLikePattern(pValue, false))
-                                                                    : pValue;
+        query.ParamByName(QStringLiteral("FINDVALUE")).Value =
+            like ? QVariant(builder.Dialect().LikePattern(SQLLikePattern(pValue, false))) : pValue;
         const TRWWaitCursor waitCursor(pCursorChange && ShowWaitCursor);
         query.Open();
         count = query.RecordCount();

@@ -170,7 +170,7 @@ TQBFieldInfo *TQueryBuilderDBLo::AddAggregat(const QString &pFieldAlias, TSQLAgg
     int dataType = pDatatype;
     if (dataType == -1) {
         if (pAggregat == sqlSumme)
-            dataType = DBMS() == dbMSAccess || DBMS() == dbMSJet ? fcFloat : -1;
+            dataType = Dialect().SumIsFloat() ? fcFloat : -1;
         else
             dataType = fcInteger;
     }

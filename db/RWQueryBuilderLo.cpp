@@ -10,16 +10,6 @@ bool SameText(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool UsesTop(TDBMS pDBMS)
-{
-    return pDBMS == dbMSAccess || pDBMS == dbMSSQL || pDBMS == dbMSJet;
-}
-
-bool UsesLimit(TDBMS pDBMS)
-{
-    return pDBMS == dbMySQL || pDBMS == dbSQLite;
-}
-
 QString Parenthesized(const QString &pText)
 {
     return '(' + pText + ')';
@@ -134,12 +124,12 @@ void TQueryBuilderLo::SetConnection(TDAConnection *pConnection)
 
 QString TQueryBuilderLo::TopClause() const
 {
-    return MaxRecordCount > 0 && UsesTop(DBMS()) ? QStringLiteral("TOP %1").arg(MaxRecordCount) : QString();
+    return MaxRecordCount > 0 ? Dialect().TopClause(MaxRecordCount) : QString();
 }
 
 QString TQueryBuilderLo::LimitClause() const
 {
-    return MaxRecordCount > 0 && UsesLimit(DBMS()) ? QStringLiteral("LIMIT %1").arg(MaxRecordCount) : QString();
+    return MaxRecordCount > 0 ? Dialect().LimitClause(MaxRecordCount) : QString();
 }
 
 QString TQueryBuilderLo::OpenTableStatement(const QString &pTableName) const
@@ -183,10 +173,7 @@ QString TQueryBuilderLow::ComparisonCondition(const QString &pTableName, const Q
     if (pValue.isNull())
         return pOperator == opEqual ? SQLIsNull(pTableName, pFieldName) : SQLNotNull(pTableName, pFieldName);
     if (pValue.typeId() == QMetaType::Bool) {
-        const bool meansTrue = pValue.toBool() != (pOperator == opUnEqual);
-        if (DBMS() == dbMSSQL)
-            return expression + (meansTrue ? QStringLiteral("=") : QStringLiteral("<>")) + '1';
-        return meansTrue ? expression : QStringLiteral("NOT ") + expression;
+        return Dialect().BooleanCondition(expression, pValue.toBool() != (pOperator == opUnEqual));
     }
     return expression + OperatorSign(pOperator) + ValueToStr(pValue);
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool IsAccessKind(TDBMS pDBMS)
-{
-    return pDBMS == dbMSAccess || pDBMS == dbMSJet;
-}
-
 // The value between the quote characters, inner ones doubled.
 QString Quoted(const QString &pValue, QChar pQuote)
 {
@@ -49,26 +44,14 @@ QString TRWSQL::SQLField(const QString &pTableName, const QString &pFieldName) c
     return SQLFieldName(pTableName, pFieldName);
 }
 
-QString TRWSQL::TextLiteral(const QString &pValue, QChar pQuote) const
-{
-    if (FDBMS != dbMySQL)
-        return Quoted(pValue, pQuote);
-    QString escaped = pValue;
-    return Quoted(escaped.replace('\\', QStringLiteral("\\\\")), pQuote);
-}
-
 QString TRWSQL::SQLStaticText(const QString &pValue) const
 {
-    // SQLite reads double quotes as a column name.
-    const bool singleQuotes = FDBMS == dbMSSQL || FDBMS == dbSQLite;
-    return TextLiteral(pValue, singleQuotes ? QChar('\'') : QChar('"'));
+    return Dialect().TextLiteral(pValue, Dialect().TextQuote());
 }
 
 QString TRWSQL::SQLEmpty(const QString &pValue) const
 {
-    if (FDBMS == dbMSSQL || FDBMS == dbSQLite)
-        return QStringLiteral("(%1)=''").arg(pValue);
-    return QStringLiteral("ISEMPTY(%1)").arg(pValue);
+    return Dialect().Empty(pValue);
 }
 
 QString TRWSQL::SQLNotEmpty(const QString &pTableName, const QString &pFieldName) const
@@ -78,18 +61,12 @@ QString TRWSQL::SQLNotEmpty(const QString &pTableName, const QString &pFieldName
 
 QString TRWSQL::SQLIsNull(const QString &pTableName, const QString &pFieldName) const
 {
-    const QString field = SQLField(pTableName, pFieldName);
-    if (FDBMS == dbMSSQL || FDBMS == dbSQLite)
-        return field + QStringLiteral(" IS NULL");
-    return QStringLiteral("ISNULL(%1)").arg(field);
+    return Dialect().IsNull(SQLField(pTableName, pFieldName));
 }
 
 QString TRWSQL::SQLNotNull(const QString &pTableName, const QString &pFieldName) const
 {
-    const QString field = SQLField(pTableName, pFieldName);
-    if (FDBMS == dbMSSQL || FDBMS == dbSQLite)
-        return field + QStringLiteral(" IS NOT NULL");
-    return QStringLiteral("NOT ISNULL(%1)").arg(field);
+    return Dialect().NotNull(SQLField(pTableName, pFieldName));
 }
 
 QString TRWSQL::SQLNotEmptyOrNull(const QString &pTableName, const QString &pFieldName) const
@@ -99,11 +76,7 @@ QString TRWSQL::SQLNotEmptyOrNull(const QString &pTableName, const QString &pFie
 
 QString TRWSQL::SQLTrim(const QString &pValue) const
 {
-    if (IsAccessKind(FDBMS))
-        return QStringLiteral("Trim$(") + pValue + ')';
-    if (FDBMS == dbMySQL)
-        return QStringLiteral("TRIM(") + pValue + ')';
-    return QStringLiteral("LTrim(RTrim(") + pValue + QStringLiteral("))");
+    return Dialect().Trim(pValue);
 }
 
 QString TRWSQL::SQLRound(const QString &pValue, int pPrecision) const
@@ -111,27 +84,19 @@ QString TRWSQL::SQLRound(const QString &pValue, int pPrecision) const
     return QStringLiteral("ROUND(%1,%2)").arg(pValue).arg(pPrecision);
 }
 
-QString TRWSQL::DatePart(const char *pJetFunction, const char *pSQLiteFormat, const QString &pFieldName) const
-{
-    // SQLite has no DAY, MONTH or YEAR.
-    if (FDBMS == dbSQLite)
-        return QStringLiteral("CAST(strftime('%1',%2) AS INTEGER)").arg(QLatin1String(pSQLiteFormat), pFieldName);
-    return QLatin1String(pJetFunction) + '(' + pFieldName + ')';
-}
-
 QString TRWSQL::SQLDay(const QString &pFieldName) const
 {
-    return DatePart("DAY", "%d", pFieldName);
+    return Dialect().DatePart(TSQLDatePart::Day, pFieldName);
 }
 
 QString TRWSQL::SQLMonth(const QString &pFieldName) const
 {
-    return DatePart("MONTH", "%m", pFieldName);
+    return Dialect().DatePart(TSQLDatePart::Month, pFieldName);
 }
 
 QString TRWSQL::SQLYear(const QString &pFieldName) const
 {
-    return DatePart("YEAR", "%Y", pFieldName);
+    return Dialect().DatePart(TSQLDatePart::Year, pFieldName);
 }
 
 QString TRWSQL::SQLDate(const QDate &pDate) const
@@ -146,33 +111,18 @@ QString TRWSQL::SQLDate(int pDay, int pMonth, int pYear) const
 
 QString TRWSQL::SQLConcat(const QStringList &pFieldList, const QString &pSeperator, bool pTrim) const
 {
-    if (FDBMS != dbMSAccess && FDBMS != dbMSJet && FDBMS != dbMSSQL && FDBMS != dbSQLite)
-        return QString();
     const QString separator = pSeperator.isEmpty() ? QStringLiteral(", ") : pSeperator;
     const bool withSeparator = separator != QString(SQLNoSeparator);
-    auto expression = [this](const QString &part) {
-        if (FDBMS == dbMSSQL)
-            return QStringLiteral("ISNULL(%1,'')").arg(part);
-        if (FDBMS == dbSQLite)
-            return QStringLiteral("IFNULL(%1,'')").arg(part);
-        return part;
-    };
     QStringList pieces;
     for (const QString &entry : pFieldList) {
         if (IsBlank(entry))
             continue;
         if (!pieces.isEmpty() && withSeparator)
             pieces.append(SQLStaticText(separator));
-        pieces.append(IsDoubleQuoted(entry) ? SQLStaticText(WithoutDoubleQuotes(entry)) : expression(entry.trimmed()));
+        pieces.append(IsDoubleQuoted(entry) ? SQLStaticText(WithoutDoubleQuotes(entry))
+                                            : Dialect().ConcatExpression(entry.trimmed()));
     }
-    QString result;
-    if (IsAccessKind(FDBMS)) {
-        result = pieces.join(QStringLiteral(" & "));
-        if (!result.isEmpty())
-            result = QStringLiteral("CStr(") + result + ')';
-    } else {
-        result = pieces.join(FDBMS == dbMSSQL ? QStringLiteral("+") : QStringLiteral("||"));
-    }
+    const QString result = Dialect().Concat(pieces);
     return pTrim && !result.isEmpty() ? SQLTrim(result) : result;
 }
 
@@ -205,11 +155,8 @@ QString TRWSQL::SQLAggregat(TSQLAggregat pAggregat, const QString &pValue) const
 QString TRWSQL::SQLLike(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,
                         bool pPartialSearch) const
 {
-    QString pattern = SQLLikePattern(pValue, pPartialSearch);
-    // MySQL's LIKE takes a backslash as its escape character: a searched one is escaped.
-    if (FDBMS == dbMySQL)
-        pattern.replace('\\', QStringLiteral("\\\\"));
-    return SQLField(pTableName, pFieldName) + QStringLiteral(" LIKE ") + TextLiteral(pattern, '\'');
+    const QString pattern = Dialect().LikePattern(SQLLikePattern(pValue, pPartialSearch));
+    return SQLField(pTableName, pFieldName) + QStringLiteral(" LIKE ") + Dialect().TextLiteral(pattern, '\'');
 }
 
 QString TRWSQL::ValueToStr(const QVariant &pValue) const
@@ -222,12 +169,8 @@ QString TRWSQL::ValueToStr(const QVariant &pValue) const
         return DoubleToStr(pValue.toDouble());
     case QMetaType::QDate:
         return SQLDate(pValue.toDate());
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = pValue.toDateTime();
-        if (FDBMS == dbSQLite && dateTime.time() != QTime(0, 0))
-            return SQLStaticText(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        return SQLDate(dateTime.date());
-    }
+    case QMetaType::QDateTime:
+        return Dialect().DateTimeLiteral(pValue.toDateTime());
     case QMetaType::QString: {
         const QString text = pValue.toString();
         return SQLStaticText(IsDoubleQuoted(text) ? WithoutDoubleQuotes(text) : text);
@@ -252,14 +195,7 @@ QString SQLLikePattern(const QVariant &pValue, bool pPartialSearch)
 
 QString SQLDateValue(TDBMS pDBMS, const QDate &pDate)
 {
-    switch (pDBMS) {
-    case dbMSSQL:
-        return QStringLiteral("CONVERT(DATE,'%1',102)").arg(pDate.toString(QStringLiteral("yyyy.MM.dd")));
-    case dbSQLite:
-        return '\'' + pDate.toString(QStringLiteral("yyyy-MM-dd")) + '\'';
-    default:
-        return pDate.toString(QStringLiteral("#MM_dd_yyyy#")).replace('_', '/');
-    }
+    return SQLDialect(pDBMS).DateLiteral(pDate);
 }
 
 QString SQLDateStrValue(TDBMS pDBMS, const QString &pDate)
@@ -285,19 +221,7 @@ QString SQLHasDate(TDBMS pDBMS, const QString &pTableName, const QString &pField
 
 QString QuoteAlias(TDBMS pDBMS, const QString &pAlias)
 {
-    const QString alias = pAlias.trimmed();
-    if (alias.isEmpty())
-        return QString();
-    switch (pDBMS) {
-    case dbMSAccess:
-    case dbMSSQL:
-    case dbMSJet:
-        return alias;
-    case dbMySQL:
-        return Quoted(alias, '`');
-    default:
-        return Quoted(alias, '"');
-    }
+    return SQLDialect(pDBMS).QuoteAlias(pAlias);
 }
 
 QString GetSQLText(const QObject *pDataset)

@@ -24,6 +24,8 @@ public:
 
     TDBMS DBMS() const { return FDBMS; }
     void SetDBMS(TDBMS pDBMS) { FDBMS = pDBMS; }
+    // The texts and rules of the kind.
+    const TSQLDialect &Dialect() const { return SQLDialect(FDBMS); }
 
     // Table + "." + field, both trimmed; the field alone for a blank table.
     QString SQLField(const QString &pTableName, const QString &pFieldName) const;
@@ -56,11 +58,6 @@ public:
     QString ValueToStr(const QVariant &pValue) const;
 
 private:
-    // The value between the quote characters, inner ones doubled; MySQL also reads a
-    // backslash as an escape character, so it is doubled there as well.
-    QString TextLiteral(const QString &pValue, QChar pQuote) const;
-    QString DatePart(const char *pJetFunction, const char *pSQLiteFormat, const QString &pFieldName) const;
-
     TDBMS FDBMS = dbUnknown;
 };
 

@@ -81,7 +81,7 @@ TEST(DDLTest, ColumnListPerDatabaseKind)
          "\"ID\" INT IDENTITY(1,1) PRIMARY KEY, \"Aktiv\" BIT, \"Wert\" FLOAT(53), \"Menge\" FLOAT, "
          "\"Zeit\" DATETIME, \"Name\" varchar(50)"},
         {"ident on MySQL", mySql, [](TRWTableDef &d) { d.AddField("ID", fcAutoInc, 10, 0); }, "ID", true,
-         "`ID` int unsigned auto_increment NOT NULL PRIMARY KEY"},
+         "`ID` INT AUTO_INCREMENT NOT NULL PRIMARY KEY"},
         {"Boolean on MySQL", mySql, [](TRWTableDef &d) { d.AddBooleanField("Aktiv"); }, "", true,
          "`Aktiv` tinyint"},
         {"MySQL sizes", mySql,
@@ -90,7 +90,8 @@ TEST(DDLTest, ColumnListPerDatabaseKind)
              d.AddField("Betrag", fcBCD, 10, 2);
              d.AddLinkField("IDTeam");
          },
-         "", true, "`Na``me` varchar(50), `Betrag` decimal(12,2), `IDTeam` decimal(10,0)"},
+         "", true,
+         "`Na``me` varchar(50) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci, `Betrag` decimal(12,2), `IDTeam` int"},
         {"SQLite columns", "",
          [](TRWTableDef &d) {
              d.AddField("ID", fcAutoInc, 10, 0);
