@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int RowHeight = 20;
-const char *const InfoCaptions[] = {"Computer",  "Betriebssytem", "Anwendung",   "Datenbank",
-                                    "Provider",  "Treiber",       "Datenquelle", "Mediaplayer"};
+const char *const InfoCaptions[] = {"Computer", "Betriebssytem", "Anwendung",   "Datenbank",
+                                    "Provider", "Treiber",       "Datenquelle", "Mediaplayer"};
 
 // A label that reads like a link and runs a command when clicked.
 class TLinkLabel : public QLabel

@@ -53,7 +53,7 @@ QString ProgramFileText(const QString &pFileName)
 {
     const QFileInfo info(pFileName);
     return info.fileName().toUpper() + QStringLiteral(", ")
-        + QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+           + QLocale().toString(info.lastModified(), QLocale::ShortFormat);
 }
 
 TDBInfoTexts DatabaseInfoTexts(const TDBLo *pDatabase, const TRWMediaplayerLo *pPlayer)
@@ -68,14 +68,15 @@ TDBInfoTexts DatabaseInfoTexts(const TDBLo *pDatabase, const TRWMediaplayerLo *p
     texts.Database = pDatabase->DatabaseName();
     texts.Provider = PropertyText(connection, "Provider Name");
     const bool odbc = texts.Provider.contains(QLatin1String("MSDASQL"), Qt::CaseInsensitive)
-        || texts.Provider.contains(QLatin1String("ODBC"), Qt::CaseInsensitive);
+                      || texts.Provider.contains(QLatin1String("ODBC"), Qt::CaseInsensitive);
     if (odbc) {
         texts.Driver = JoinWithSpaces({PropertyText(connection, "DBMS Name"), PropertyText(connection, "Driver Name"),
                                        PropertyText(connection, "Driver Version")});
         texts.DataSource = QStringLiteral("ODBC");
     } else {
         // An embedded engine names its library version instead of a driver.
-        texts.Driver = JoinWithSpaces({PropertyText(connection, "DBMS Name"), PropertyText(connection, "DBMS Version")});
+        texts.Driver =
+            JoinWithSpaces({PropertyText(connection, "DBMS Name"), PropertyText(connection, "DBMS Version")});
         texts.DataSource = PropertyText(connection, "Data Source Name");
     }
     return texts;

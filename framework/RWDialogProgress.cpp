@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 TRWDialogProgress::TRWDialogProgress(QWidget *AOwner)
-    : QDialog(AOwner), FComment(new QLabel(this)), FProgress(new QProgressBar(this)),
+    : QDialog(AOwner),
+      FComment(new QLabel(this)),
+      FProgress(new QProgressBar(this)),
       FCancel(new QPushButton(QStringLiteral("Abbrechen"), this))
 {
     setObjectName(QStringLiteral("DlgProgress"));

@@ -11,8 +11,8 @@ class TQtDialogPresenter : public IDialogPresenter
 public:
     QString OpenFileName(TFileDialogRequest &vRequest) override
     {
-        return QFileDialog::getOpenFileName(vRequest.Parent, vRequest.Caption, vRequest.Dir,
-                                            vRequest.Filter, &vRequest.SelectedFilter);
+        return QFileDialog::getOpenFileName(vRequest.Parent, vRequest.Caption, vRequest.Dir, vRequest.Filter,
+                                            &vRequest.SelectedFilter);
     }
 
     QString SaveFileName(TFileDialogRequest &vRequest) override

@@ -13,10 +13,10 @@ struct TFileDialogRequest
 {
     QWidget *Parent = nullptr;
     QString Caption;
-    QString Dir;            // start folder, or a file name in it
-    QString Filter;         // "Videos (*.mp4 *.avi);;Alle Dateien (*)"
-    QString SelectedFilter; // the filter chosen first; on return the one the user chose
-    QString DefaultSuffix;  // appended to a typed name without extension ("xls")
+    QString Dir;                  // start folder, or a file name in it
+    QString Filter;               // "Videos (*.mp4 *.avi);;Alle Dateien (*)"
+    QString SelectedFilter;       // the filter chosen first; on return the one the user chose
+    QString DefaultSuffix;        // appended to a typed name without extension ("xls")
     bool ConfirmOverwrite = true; // save dialogs only
 };
 

@@ -7,8 +7,7 @@
 class ERWError : public std::runtime_error
 {
 public:
-    explicit ERWError(const QString &message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit ERWError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     QString Message() const { return FMessage; }
 
 private:

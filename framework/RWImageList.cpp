@@ -30,8 +30,7 @@ QIcon DrawFallback(const QString &themeName, int index, int size)
 
 } // namespace
 
-TImageList::TImageList(int size, const QStringList &themeNames)
-    : FSize(size)
+TImageList::TImageList(int size, const QStringList &themeNames) : FSize(size)
 {
     EnsureIconTheme();
     for (int i = 0; i < themeNames.size(); ++i) {

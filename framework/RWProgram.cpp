@@ -8,7 +8,7 @@
 namespace {
 QString GProgramDirOverride;
 QString GApplicationTitle;
-}
+} // namespace
 
 QString ApplicationTitle()
 {

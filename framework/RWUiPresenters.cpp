@@ -25,8 +25,7 @@ public:
             QMessageBox::information(parent, title, request.Text, QMessageBox::Ok);
             return true;
         case TMessageKind::Question:
-            return QMessageBox::question(parent, title, request.Text,
-                                         QMessageBox::Yes | QMessageBox::No,
+            return QMessageBox::question(parent, title, request.Text, QMessageBox::Yes | QMessageBox::No,
                                          request.DefaultYes ? QMessageBox::Yes : QMessageBox::No)
                    == QMessageBox::Yes;
         }

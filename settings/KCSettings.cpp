@@ -28,8 +28,7 @@ QString InFolder(const QString &folder, const QString &name)
 
 } // namespace
 
-TKCSettings::TKCSettings()
-    : TDBApplicationSettings(ApplicationKeyPath(), SectionName)
+TKCSettings::TKCSettings() : TDBApplicationSettings(ApplicationKeyPath(), SectionName)
 {
     if (!GSettings)
         GSettings = this;

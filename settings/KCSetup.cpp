@@ -29,9 +29,7 @@ QPushButton *ButtonForAction(QAction *action, const char *name, QWidget *parent)
     button->setObjectName(name);
     button->setEnabled(action->isEnabled());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setEnabled(action->isEnabled());
-    });
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     return button;
 }
 
@@ -61,8 +59,7 @@ void NoteMissingFolder(QStringList &lines, const QString &caption, const QString
 
 } // namespace
 
-TDlgSetup::TDlgSetup(QWidget *parent, TSetupEditors pEditors)
-    : QDialog(parent), FEditors(std::move(pEditors))
+TDlgSetup::TDlgSetup(QWidget *parent, TSetupEditors pEditors) : QDialog(parent), FEditors(std::move(pEditors))
 {
     setObjectName("DlgSetup");
     setWindowTitle("Einstellungen");

@@ -23,7 +23,11 @@ public:
     void SetValue(const QString &section, const QString &ident, const QString &value);
 
 private:
-    struct TSectionRange { qsizetype Header; qsizetype End; };
+    struct TSectionRange
+    {
+        qsizetype Header;
+        qsizetype End;
+    };
     std::optional<TSectionRange> FindSection(const QString &section) const;
     std::optional<qsizetype> FindKey(const TSectionRange &range, const QString &ident) const;
 
@@ -59,8 +63,8 @@ QString KeyName(const QString &line)
 QString ValueText(const QString &line)
 {
     QString value = line.mid(line.indexOf('=') + 1).trimmed();
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-                        && value.back() == value.front();
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     return quoted ? value.mid(1, value.size() - 2) : value;
 }
 
@@ -165,15 +169,13 @@ bool HasLineBreak(const QString &text)
 bool FitsIntoFile(const QString &section, const QString &ident, const QString &value)
 {
     const QString key = ident.trimmed();
-    return !IsBlank(section) && !section.contains(']') && !HasLineBreak(section)
-           && !key.isEmpty() && !key.contains('=') && !key.startsWith('[') && !key.startsWith(';')
-           && !HasLineBreak(key) && !HasLineBreak(value);
+    return !IsBlank(section) && !section.contains(']') && !HasLineBreak(section) && !key.isEmpty() && !key.contains('=')
+           && !key.startsWith('[') && !key.startsWith(';') && !HasLineBreak(key) && !HasLineBreak(value);
 }
 
 } // namespace
 
-TRWIniFile::TRWIniFile(const QString &pFileName)
-    : FFileName(pFileName)
+TRWIniFile::TRWIniFile(const QString &pFileName) : FFileName(pFileName)
 {
 }
 

@@ -56,9 +56,17 @@ QString FloatText(double value)
 bool IsIntegerType(int typeId)
 {
     switch (typeId) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
@@ -69,8 +77,7 @@ bool IsIntegerType(int typeId)
 
 // --- TWinRegistry ---------------------------------------------------------------
 
-TWinRegistry::TWinRegistry(const QString &pFileName)
-    : TWinRegistry(QSettings::UserScope, pFileName)
+TWinRegistry::TWinRegistry(const QString &pFileName) : TWinRegistry(QSettings::UserScope, pFileName)
 {
 }
 
@@ -267,7 +274,8 @@ QString TAppRegSettings::ReadLastSearchField(const QString &pDatabaseName, int p
     return ReadString(section, "LastSearchField", QString());
 }
 
-void TAppRegSettings::WriteLastSearchField(const QString &pDatabaseName, int pTableID, const QString &pValue, bool pFulltext)
+void TAppRegSettings::WriteLastSearchField(const QString &pDatabaseName, int pTableID, const QString &pValue,
+                                           bool pFulltext)
 {
     if (!HasSearchFieldSection(pDatabaseName, pTableID))
         return;
@@ -309,7 +317,8 @@ QString TDBApplicationSettings::IniSection() const
     return QString();
 }
 
-QString TDBApplicationSettings::ReadIniString(const QString &pSection, const QString &pIdent, const QString &pDefault) const
+QString TDBApplicationSettings::ReadIniString(const QString &pSection, const QString &pIdent,
+                                              const QString &pDefault) const
 {
     return FIniFile.ReadString(pSection, pIdent, pDefault);
 }

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-
 // The application's key in the user's settings. A registry path such as
 // "\Software\VANDOLT\kickclock" names the settings of organisation "VANDOLT" and
 // application "kickclock"; a section such as "Settings\kickclock\6001" is the group

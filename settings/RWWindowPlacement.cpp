@@ -5,7 +5,11 @@
 namespace {
 
 // One axis: grow to the minimum, shrink to the work area.
-struct TExtent { int Length; int Minimum; };
+struct TExtent
+{
+    int Length;
+    int Minimum;
+};
 
 TExtent FitExtent(int length, int minimum, int available)
 {

@@ -9,8 +9,8 @@
 
 struct TWindowFit
 {
-    QRect Bounds;   // the window's new position and size
-    QSize MinSize;  // the minimum size to set as constraint (0 = none)
+    QRect Bounds;  // the window's new position and size
+    QSize MinSize; // the minimum size to set as constraint (0 = none)
 };
 
 // Grows the stored rectangle to the minimum size (0 = no minimum), shrinks it to the

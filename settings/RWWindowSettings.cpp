@@ -31,7 +31,8 @@ bool IsNormalState(const QWidget *window)
 
 } // namespace
 
-void RestoreWindowSettings(TAppRegSettings &pSettings, QWidget *pWindow, int pMinWidth, int pMinHeight, bool pSetConstraints)
+void RestoreWindowSettings(TAppRegSettings &pSettings, QWidget *pWindow, int pMinWidth, int pMinHeight,
+                           bool pSetConstraints)
 {
     const QRect stored(pSettings.ReadInteger(pSettings.Section(), "WindowX", pWindow->x()),
                        pSettings.ReadInteger(pSettings.Section(), "WindowY", pWindow->y()),
@@ -74,4 +75,3 @@ void SaveWindowSettings(TAppRegSettings &pSettings, QWidget *pWindow)
     pSettings.WriteInteger(pSettings.Section(), "WindowWidth", pWindow->width());
     pSettings.WriteInteger(pSettings.Section(), "WindowHeight", pWindow->height());
 }
-

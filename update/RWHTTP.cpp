@@ -12,9 +12,9 @@
 struct TRWHTTP::TRequest
 {
     bool Head = false;
-    QString Range;               // "from-to" or "from-"; empty for the whole resource
-    qint64 RangeStart = 0;       // where the partial content must begin
-    QIODevice *Sink = nullptr;   // body to the stream ...
+    QString Range;                // "from-to" or "from-"; empty for the whole resource
+    qint64 RangeStart = 0;        // where the partial content must begin
+    QIODevice *Sink = nullptr;    // body to the stream ...
     QByteArray *Buffer = nullptr; // ... or to memory
 };
 
@@ -72,8 +72,8 @@ bool AcceptBody(TTransfer &transfer)
                                .arg(transfer.RangeStart)
                                .arg(transfer.StatusLine);
     else if (transfer.ContentRangeStart != transfer.RangeStart)
-        transfer.Failure = QStringLiteral("Der Server hat einen anderen Teil als ab Byte %1 geliefert")
-                               .arg(transfer.RangeStart);
+        transfer.Failure =
+            QStringLiteral("Der Server hat einen anderen Teil als ab Byte %1 geliefert").arg(transfer.RangeStart);
     return transfer.Failure.isEmpty();
 }
 
@@ -180,8 +180,8 @@ qint64 TRWHTTP::Perform(const TRequest &pRequest)
     if (result == CURLE_HTTP_RETURNED_ERROR)
         throw EHTTPError(QStringLiteral("HTTP-Fehler %1: %2").arg(FResponseText, url));
     if (result != CURLE_OK)
-        throw EHTTPError(QStringLiteral("Fehler beim Laden von %1: %2")
-                             .arg(url, QString::fromUtf8(curl_easy_strerror(result))));
+        throw EHTTPError(
+            QStringLiteral("Fehler beim Laden von %1: %2").arg(url, QString::fromUtf8(curl_easy_strerror(result))));
     return transfer.Received;
 }
 
@@ -257,7 +257,7 @@ void TRWHTTP::GetFile(const QString &pTargetFileName)
         return;
     QFile file(pTargetFileName.trimmed());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ERWError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                           .arg(file.fileName(), file.errorString()));
+        throw ERWError(
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(file.fileName(), file.errorString()));
     Get(&file);
 }

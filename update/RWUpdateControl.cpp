@@ -25,8 +25,7 @@ QList<TRWUpdateFileEntry> ReleaseFiles(const QDomElement &application)
     for (QDomElement file = application.firstChildElement(); !file.isNull(); file = file.nextSiblingElement()) {
         if (!IsElement(file, "file"))
             continue;
-        TRWUpdateFileEntry entry{ElementText(file, "source"), ElementText(file, "target"),
-                                 ElementText(file, "sha256")};
+        TRWUpdateFileEntry entry{ElementText(file, "source"), ElementText(file, "target"), ElementText(file, "sha256")};
         if (!IsBlank(entry.Source) && !IsBlank(entry.Target))
             files.append(entry);
     }

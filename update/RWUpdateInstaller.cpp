@@ -7,8 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-TRWUpdateStaging::TRWUpdateStaging(const QString &pProgramDir)
-    : FDir(pProgramDir + QStringLiteral("/.update-XXXXXX"))
+TRWUpdateStaging::TRWUpdateStaging(const QString &pProgramDir) : FDir(pProgramDir + QStringLiteral("/.update-XXXXXX"))
 {
 }
 

@@ -125,8 +125,9 @@ TRWUpdateResult TRWWebUpdate::Process(const TAppVersion &pCurrentVersion)
                      .arg(version));
         return urUnknown;
     }
-    if (!AskYesNo(QStringLiteral("Es ist eine neue Version (%1) verfügbar, soll diese jetzt geladen werden?").arg(version),
-                  true))
+    if (!AskYesNo(
+            QStringLiteral("Es ist eine neue Version (%1) verfügbar, soll diese jetzt geladen werden?").arg(version),
+            true))
         return urUnknown;
     const std::unique_ptr<IProgress> progress = BeginProgress(FWindow);
     FProgress = progress.get();
@@ -145,7 +146,8 @@ bool TRWWebUpdate::DoHTTPUpdate()
             throw ERWError(QStringLiteral("Das Update wird nicht installiert: ") + problem);
         const TRWUpdateStaging staging(ProgramDir());
         if (!staging.IsValid())
-            throw ERWError(QStringLiteral("Im Programmordner %1 kann das Update nicht abgelegt werden").arg(ProgramDir()));
+            throw ERWError(
+                QStringLiteral("Im Programmordner %1 kann das Update nicht abgelegt werden").arg(ProgramDir()));
         TRWHTTP http;
         if (!DownloadFiles(http, staging))
             return false;
@@ -187,8 +189,8 @@ void TRWWebUpdate::DownloadFile(TRWHTTP &pHTTP, int pIndex, const QString &pStag
     if (pHTTP.Canceled())
         return;
     if (Sha256Of(pStagedFileName) != file.Sha256.toLower().toLatin1())
-        throw ERWError(QStringLiteral("Die Datei \"%1\" ist beschädigt angekommen (Prüfsumme stimmt nicht)")
-                           .arg(file.Source));
+        throw ERWError(
+            QStringLiteral("Die Datei \"%1\" ist beschädigt angekommen (Prüfsumme stimmt nicht)").arg(file.Source));
     file.Done = true;
 }
 

@@ -25,8 +25,7 @@ struct TComputerCase
 };
 
 class ComputerLine : public ::testing::TestWithParam<TComputerCase>
-{
-};
+{};
 
 TEST_P(ComputerLine, NamesRemoteClientBeforeComputer)
 {

@@ -13,7 +13,8 @@ int main(int argc, char **argv)
     QDir(home.path()).mkpath("config");
     QDir(home.path()).mkpath("runtime");
     QDir(home.path()).mkpath("data");
-    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     qputenv("XDG_DATA_HOME", root + "/data");

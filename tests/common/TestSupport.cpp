@@ -40,10 +40,7 @@ public:
     void SetMax(int pMax) override { FMax = pMax; }
     void SetPos(int) override {}
     void StepIt() override { ++FRecorder.Steps; }
-    bool Canceled() const override
-    {
-        return FRecorder.CancelAtStep > 0 && FRecorder.Steps >= FRecorder.CancelAtStep;
-    }
+    bool Canceled() const override { return FRecorder.CancelAtStep > 0 && FRecorder.Steps >= FRecorder.CancelAtStep; }
 
 private:
     TProgressRecorder &FRecorder;

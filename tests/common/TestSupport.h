@@ -69,7 +69,7 @@ public:
     bool ChooseColor(QWidget *pParent, QColor &vColor) override;
     int ExecDialog(QDialog &pDialog) override;
 
-    QList<QString> FileNames;   // for open and save dialogs
+    QList<QString> FileNames; // for open and save dialogs
     QList<QString> FolderNames;
     QList<QColor> Colors;
     // Called with the dialog; answers its result (QDialog::Accepted or Rejected).

@@ -55,11 +55,13 @@ TEST(DialogProgressTest, SettingThePositionLetsPendingWorkRun)
     TRWDialogProgress dialog;
     dialog.SetMax(10);
     bool ran = false;
-    QMetaObject::invokeMethod(&dialog, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &dialog, [&] { ran = true; }, Qt::QueuedConnection);
     dialog.SetPos(2);
     EXPECT_TRUE(ran);
     ran = false;
-    QMetaObject::invokeMethod(&dialog, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &dialog, [&] { ran = true; }, Qt::QueuedConnection);
     dialog.SetComment("weiter");
     EXPECT_TRUE(ran);
 }

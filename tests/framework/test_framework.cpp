@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
-struct TJoinCase { const char *a, *b, *expected; };
+struct TJoinCase
+{
+    const char *a, *b, *expected;
+};
 
 TEST(JoinNonEmpty, JoinsTrimmedNonEmptyParts)
 {

@@ -84,7 +84,8 @@ TEST_F(IniFileTest, WritesChangeOneLineAndKeepTheRest)
     ASSERT_TRUE(FIni.WriteBool("Other", "Flag", false));
     ASSERT_TRUE(FIni.WriteString("New", "Key", "Wert ä"));
     EXPECT_EQ(FileBytes(), QString("; Kickclock\r\n[Settings]\r\nvorlauf=3\r\nVideoPath=D:\\für\r\nDeleteVideo=1\r\n"
-                                   "\r\n[Other]\r\nX=1\r\nFlag=0\r\n[New]\r\nKey=Wert ä\r\n").toUtf8());
+                                   "\r\n[Other]\r\nX=1\r\nFlag=0\r\n[New]\r\nKey=Wert ä\r\n")
+                               .toUtf8());
     EXPECT_EQ(FIni.ReadString("Settings", "VideoPath", ""), "D:\\für");
 }
 
@@ -98,7 +99,10 @@ TEST_F(IniFileTest, NewFileUsesLineFeeds)
 TEST_F(IniFileTest, RefusesTextsThatWouldBreakTheFile)
 {
     SetFileBytes("[Settings]\nVorlauf=7\n");
-    const struct { const char *section, *ident, *value; } cases[] = {
+    const struct
+    {
+        const char *section, *ident, *value;
+    } cases[] = {
         {"Settings", "VideoPath", "/a\n[Settings]\nVorlauf=1"},
         {"Settings", "Vor=lauf", "1"},
         {"Settings", "  ", "1"},

@@ -1,14 +1,14 @@
 #include "KCSettings.h"
 #include "RWExceptions.h"
-#include "RWWindowSettings.h"
 #include "RWProgram.h"
+#include "RWWindowSettings.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -83,7 +83,10 @@ TEST(KCSettingsObject, NoneOutsideItsLifetime)
 
 TEST_F(KCSettingsTest, DecoderReadsOnlyTheTwoEngines)
 {
-    const struct { int stored, read; } cases[] = {{7, 2}, {-1, 2}, {0, 2}, {1, 1}, {2, 2}};
+    const struct
+    {
+        int stored, read;
+    } cases[] = {{7, 2}, {-1, 2}, {0, 2}, {1, 1}, {2, 2}};
     for (const auto &c : cases) {
         FSettings.SetDecoder(c.stored);
         EXPECT_EQ(FSettings.Decoder(), c.read) << c.stored;
@@ -122,7 +125,11 @@ TEST_F(KCSettingsTest, BuildFileNameLooksInVideoThenArchiveFolder)
     CreateFile(archive.filePath("both.mp4"));
     CreateFile(video.filePath("video.mp4"));
     CreateFile(archive.filePath("archive.mp4"));
-    const struct { const char *name; QString expected; } cases[] = {
+    const struct
+    {
+        const char *name;
+        QString expected;
+    } cases[] = {
         {"both.mp4", video.filePath("both.mp4")},
         {"video.mp4", video.filePath("video.mp4")},
         {"archive.mp4", archive.filePath("archive.mp4")},
@@ -270,9 +277,16 @@ TEST_F(WindowSettingsTest, RestoreClampsIntoWorkArea)
     ASSERT_GE(FArea.width(), 800);
     ASSERT_GE(FArea.height(), 600);
     const QPoint farCorner = FArea.bottomRight() + QPoint(1, 1);
-    const struct { const char *name; QRect stored; QRect expected; } cases[] = {
+    const struct
+    {
+        const char *name;
+        QRect stored;
+        QRect expected;
+    } cases[] = {
         {"inside", {FArea.x() + 40, FArea.y() + 30, 500, 400}, {FArea.x() + 40, FArea.y() + 30, 500, 400}},
-        {"right and bottom beyond", {farCorner - QPoint(100, 100), QSize(300, 200)}, {farCorner - QPoint(300, 200), QSize(300, 200)}},
+        {"right and bottom beyond",
+         {farCorner - QPoint(100, 100), QSize(300, 200)},
+         {farCorner - QPoint(300, 200), QSize(300, 200)}},
         {"larger than the screen", {100, 100, FArea.width() + 400, FArea.height() + 300}, FArea},
         {"left of the screen", {FArea.x() - 300, FArea.y() - 40, 300, 200}, {FArea.topLeft(), QSize(300, 200)}},
     };

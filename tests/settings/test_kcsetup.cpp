@@ -161,9 +161,10 @@ TEST_F(SetupDialogTest, ChangedFolderThatDoesNotExistIsStoredAndNamed)
     EXPECT_EQ(FSettings.VideoArchivPath(), missingArchive);
     ASSERT_EQ(FMessages.Requests.size(), 1);
     EXPECT_EQ(FMessages.Requests[0].Kind, TMessageKind::Info);
-    EXPECT_EQ(FMessages.Requests[0].Text,
-              "Der Ordner \"" + missingVideos + "\" für \"Videos\" existiert noch nicht\n"
-              "Der Ordner \"" + missingArchive + "\" für \"Video-Archiv\" existiert noch nicht !");
+    EXPECT_EQ(FMessages.Requests[0].Text, "Der Ordner \"" + missingVideos
+                                              + "\" für \"Videos\" existiert noch nicht\n"
+                                                "Der Ordner \""
+                                              + missingArchive + "\" für \"Video-Archiv\" existiert noch nicht !");
 
     // Confirming again without a change says nothing more.
     TDlgSetup unchanged;

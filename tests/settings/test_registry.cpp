@@ -109,8 +109,7 @@ TEST_F(RegistryTest, SectionValuesEraseAndDelete)
     FRegistry.WriteString("Settings\\Db\\1", "LastSearchField", "Name");
     FRegistry.WriteBool("Settings\\Db\\1", "Fulltext", true);
     FRegistry.WriteInteger("Settings", "Decoder", 2);
-    EXPECT_EQ(FRegistry.ReadSectionValues("Settings\\Db\\1"),
-              (QStringList{"Fulltext=1", "LastSearchField=Name"}));
+    EXPECT_EQ(FRegistry.ReadSectionValues("Settings\\Db\\1"), (QStringList{"Fulltext=1", "LastSearchField=Name"}));
 
     FRegistry.DeleteKey("Settings\\Db\\1", "Fulltext");
     FRegistry.DeleteKey("Settings", " ");

@@ -22,8 +22,7 @@ void Answer(const std::string &content, TServeMode mode, const httplib::Request 
         response.status = 200;
         break;
     case TServeMode::Truncated:
-        response.set_content(request.method == "HEAD" ? content : content.substr(0, content.size() - 10),
-                             ContentType);
+        response.set_content(request.method == "HEAD" ? content : content.substr(0, content.size() - 10), ContentType);
         break;
     case TServeMode::DropHalfway:
         response.set_content_provider(content.size(), ContentType,
@@ -53,9 +52,10 @@ TUpdateTestServer::TUpdateTestServer() : FServer(std::make_unique<httplib::Serve
         {
             std::lock_guard<std::mutex> lock(FLock);
             const QString range = QString::fromStdString(request.get_header_value("Range"));
-            FRequests.append(QStringLiteral("%1 %2 %3")
-                                 .arg(QString::fromStdString(request.method), QString::fromStdString(request.path), range)
-                                 .trimmed());
+            FRequests.append(
+                QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromStdString(request.method), QString::fromStdString(request.path), range)
+                    .trimmed());
             if (!range.isEmpty())
                 FRanges.append(range);
             const auto found = FResources.find(request.path);

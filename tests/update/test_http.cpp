@@ -20,8 +20,7 @@ struct TUrlCase
 };
 
 class HTTPUrl : public ::testing::TestWithParam<TUrlCase>
-{
-};
+{};
 
 TEST_P(HTTPUrl, JoinsServerPathAndFileWithSingleSlashes)
 {
@@ -34,14 +33,14 @@ TEST_P(HTTPUrl, JoinsServerPathAndFileWithSingleSlashes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HTTPUrl,
-    ::testing::Values(TUrlCase{"example.com", "/webupdate", "updatecontrol.xml", "http://example.com/webupdate/updatecontrol.xml"},
-                      TUrlCase{"example.com/", "webupdate", "x.dat", "http://example.com/webupdate/x.dat"},
-                      TUrlCase{"example.com", "/webupdate/", "/sub/x.dat", "http://example.com/webupdate/sub/x.dat"},
-                      TUrlCase{"example.com", " ", "x.dat", "http://example.com/x.dat"},
-                      TUrlCase{"example.com", "/webupdate", "", "http://example.com/webupdate/"},
-                      TUrlCase{"https://example.com:8443", "/webupdate", "x.dat", "https://example.com:8443/webupdate/x.dat"},
-                      TUrlCase{"", "/webupdate", "x.dat", ""},
-                      TUrlCase{"   ", "/webupdate", "x.dat", ""}));
+    ::testing::Values(
+        TUrlCase{"example.com", "/webupdate", "updatecontrol.xml", "http://example.com/webupdate/updatecontrol.xml"},
+        TUrlCase{"example.com/", "webupdate", "x.dat", "http://example.com/webupdate/x.dat"},
+        TUrlCase{"example.com", "/webupdate/", "/sub/x.dat", "http://example.com/webupdate/sub/x.dat"},
+        TUrlCase{"example.com", " ", "x.dat", "http://example.com/x.dat"},
+        TUrlCase{"example.com", "/webupdate", "", "http://example.com/webupdate/"},
+        TUrlCase{"https://example.com:8443", "/webupdate", "x.dat", "https://example.com:8443/webupdate/x.dat"},
+        TUrlCase{"", "/webupdate", "x.dat", ""}, TUrlCase{"   ", "/webupdate", "x.dat", ""}));
 
 TEST(HTTP, BlankServerMakesNoRequest)
 {
@@ -92,8 +91,7 @@ struct TRangeCase
 };
 
 class HTTPRanges : public HTTPServerTest, public ::testing::WithParamInterface<TRangeCase>
-{
-};
+{};
 
 TEST_P(HTTPRanges, FetchesInRangesOfHundredKiBOnlyWithProgressHandler)
 {
@@ -104,16 +102,18 @@ TEST_P(HTTPRanges, FetchesInRangesOfHundredKiBOnlyWithProgressHandler)
     EXPECT_EQ(Progress, GetParam().Progress);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HTTPRanges,
-    ::testing::Values(
-        TRangeCase{256000, true, {"bytes=0-102399", "bytes=102400-204799", "bytes=204800-"},
-                   {"0/256000", "102400/256000", "204800/256000", "256000/256000"}},
-        TRangeCase{102400, true, {"bytes=0-"}, {"0/102400", "102400/102400"}},
-        TRangeCase{204800, true, {"bytes=0-102399", "bytes=102400-"}, {"0/204800", "102400/204800", "204800/204800"}},
-        TRangeCase{102399, true, {}, {}},
-        TRangeCase{256000, false, {}, {}},
-        TRangeCase{0, true, {}, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, HTTPRanges,
+                         ::testing::Values(TRangeCase{256000,
+                                                      true,
+                                                      {"bytes=0-102399", "bytes=102400-204799", "bytes=204800-"},
+                                                      {"0/256000", "102400/256000", "204800/256000", "256000/256000"}},
+                                           TRangeCase{102400, true, {"bytes=0-"}, {"0/102400", "102400/102400"}},
+                                           TRangeCase{204800,
+                                                      true,
+                                                      {"bytes=0-102399", "bytes=102400-"},
+                                                      {"0/204800", "102400/204800", "204800/204800"}},
+                                           TRangeCase{102399, true, {}, {}}, TRangeCase{256000, false, {}, {}},
+                                           TRangeCase{0, true, {}, {}}));
 
 TEST_F(HTTPServerTest, CancelInFirstProgressStopsAfterFirstRange)
 {
@@ -175,8 +175,7 @@ struct TFailureCase
 };
 
 class HTTPFailures : public HTTPServerTest, public ::testing::WithParamInterface<TFailureCase>
-{
-};
+{};
 
 TEST_P(HTTPFailures, RaiseInsteadOfDeliveringWrongContent)
 {

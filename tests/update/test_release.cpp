@@ -20,8 +20,7 @@ struct TVersionTextCase
 };
 
 class AppVersionText : public ::testing::TestWithParam<TVersionTextCase>
-{
-};
+{};
 
 TEST_P(AppVersionText, LeavesOutTrailingZeroParts)
 {
@@ -41,8 +40,7 @@ struct TCompareCase
 };
 
 class AppVersionCompare : public ::testing::TestWithParam<TCompareCase>
-{
-};
+{};
 
 TEST_P(AppVersionCompare, ComparesMainThenSubThenBuild)
 {
@@ -64,8 +62,7 @@ struct TParseCase
 };
 
 class AppVersionParse : public ::testing::TestWithParam<TParseCase>
-{
-};
+{};
 
 TEST_P(AppVersionParse, ReadsUpToThreeNumbers)
 {
@@ -85,27 +82,26 @@ struct TDateCase
 };
 
 class GermanDate : public ::testing::TestWithParam<TDateCase>
-{
-};
+{};
 
 TEST_P(GermanDate, ReadsDayMonthYearWithOptionalTime)
 {
     EXPECT_EQ(ParseGermanDateTime(GetParam().Text), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GermanDate,
-    ::testing::Values(TDateCase{"15.03.2020", QDateTime(QDate(2020, 3, 15), QTime(0, 0))},
-                      TDateCase{"1.3.2020 14:30", QDateTime(QDate(2020, 3, 1), QTime(14, 30))},
-                      TDateCase{"01.03.2020 14:30:15", QDateTime(QDate(2020, 3, 1), QTime(14, 30, 15))},
-                      TDateCase{"", QDateTime()}, TDateCase{"2020-03-15", QDateTime()},
-                      TDateCase{"31.02.2020", QDateTime()}));
+INSTANTIATE_TEST_SUITE_P(Cases, GermanDate,
+                         ::testing::Values(TDateCase{"15.03.2020", QDateTime(QDate(2020, 3, 15), QTime(0, 0))},
+                                           TDateCase{"1.3.2020 14:30", QDateTime(QDate(2020, 3, 1), QTime(14, 30))},
+                                           TDateCase{"01.03.2020 14:30:15",
+                                                     QDateTime(QDate(2020, 3, 1), QTime(14, 30, 15))},
+                                           TDateCase{"", QDateTime()}, TDateCase{"2020-03-15", QDateTime()},
+                                           TDateCase{"31.02.2020", QDateTime()}));
 
 // One "application" element of the control file.
 QString Application(const QString &name, const QString &version, const QString &date, int files = 1)
 {
-    QString xml = QStringLiteral("<application><name>%1</name><version>%2</version><date>%3</date>")
-                      .arg(name, version, date);
+    QString xml =
+        QStringLiteral("<application><name>%1</name><version>%2</version><date>%3</date>").arg(name, version, date);
     for (int i = 0; i < files; ++i)
         xml += QStringLiteral("<file><source>%1/f%2</source><target>f%2</target><sha256>%3</sha256></file>")
                    .arg(version)
@@ -122,8 +118,7 @@ struct TChoiceCase
 };
 
 class ReleaseChoice : public ::testing::TestWithParam<TChoiceCase>
-{
-};
+{};
 
 TEST_P(ReleaseChoice, TakesLatestMatchingReleaseWithFiles)
 {
@@ -145,27 +140,43 @@ const QString Mar15 = "15.03.2020";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReleaseChoice,
-    ::testing::Values(
-        TChoiceCase{"LaterSecond", {Application("kickclock", "2.0.15", Mar1), Application("kickclock", "2.0.16", Mar15)}, "2.0.16"},
-        TChoiceCase{"LaterFirst", {Application("kickclock", "2.0.16", Mar15), Application("kickclock", "2.0.15", Mar1)}, "2.0.16"},
-        TChoiceCase{"EqualDatesFirstWins", {Application("kickclock", "2.0.1", Mar1), Application("kickclock", "2.0.2", Mar1)}, "2.0.1"},
-        TChoiceCase{"OtherNameIgnored", {Application("kickclock", "2.0.1", Mar1), Application("other", "9.0", Mar15)}, "2.0.1"},
-        TChoiceCase{"NameIgnoresCase", {Application("KickClock", "2.0.1", Mar1)}, "2.0.1"},
-        TChoiceCase{"NoFilesIgnored", {Application("kickclock", "2.0.1", Mar1), Application("kickclock", "3.0", Mar15, 0)}, "2.0.1"},
-        TChoiceCase{"UnreadableDateLosesToReadable", {Application("kickclock", "3.0", "bald"), Application("kickclock", "2.0", Mar1)}, "2.0"},
-        TChoiceCase{"ElementNamesIgnoreCase", {Application("kickclock", "2.0.1", Mar1).replace("application", "Application").replace("<file>", "<FILE>").replace("</file>", "</FILE>")}, "2.0.1"},
-        TChoiceCase{"NothingMatches", {Application("other", "2.0", Mar1)}, nullptr}),
+    ::testing::Values(TChoiceCase{"LaterSecond",
+                                  {Application("kickclock", "2.0.15", Mar1), Application("kickclock", "2.0.16", Mar15)},
+                                  "2.0.16"},
+                      TChoiceCase{"LaterFirst",
+                                  {Application("kickclock", "2.0.16", Mar15), Application("kickclock", "2.0.15", Mar1)},
+                                  "2.0.16"},
+                      TChoiceCase{"EqualDatesFirstWins",
+                                  {Application("kickclock", "2.0.1", Mar1), Application("kickclock", "2.0.2", Mar1)},
+                                  "2.0.1"},
+                      TChoiceCase{"OtherNameIgnored",
+                                  {Application("kickclock", "2.0.1", Mar1), Application("other", "9.0", Mar15)},
+                                  "2.0.1"},
+                      TChoiceCase{"NameIgnoresCase", {Application("KickClock", "2.0.1", Mar1)}, "2.0.1"},
+                      TChoiceCase{"NoFilesIgnored",
+                                  {Application("kickclock", "2.0.1", Mar1), Application("kickclock", "3.0", Mar15, 0)},
+                                  "2.0.1"},
+                      TChoiceCase{"UnreadableDateLosesToReadable",
+                                  {Application("kickclock", "3.0", "bald"), Application("kickclock", "2.0", Mar1)},
+                                  "2.0"},
+                      TChoiceCase{"ElementNamesIgnoreCase",
+                                  {Application("kickclock", "2.0.1", Mar1)
+                                       .replace("application", "Application")
+                                       .replace("<file>", "<FILE>")
+                                       .replace("</file>", "</FILE>")},
+                                  "2.0.1"},
+                      TChoiceCase{"NothingMatches", {Application("other", "2.0", Mar1)}, nullptr}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST(ReleaseChoice, FileWithoutSourceOrTargetIsLeftOut)
 {
     QDomDocument document;
-    ASSERT_TRUE(document.setContent(QStringLiteral(
-        "<u><application><name>kickclock</name><version>2</version>"
-        "<file><source>a</source><target>a</target><sha256>11</sha256></file>"
-        "<file><source> </source><target>b</target></file>"
-        "<file><source>c</source></file>"
-        "<file><source>d</source><target>sub/d</target></file></application></u>")));
+    ASSERT_TRUE(
+        document.setContent(QStringLiteral("<u><application><name>kickclock</name><version>2</version>"
+                                           "<file><source>a</source><target>a</target><sha256>11</sha256></file>"
+                                           "<file><source> </source><target>b</target></file>"
+                                           "<file><source>c</source></file>"
+                                           "<file><source>d</source><target>sub/d</target></file></application></u>")));
     const auto release = ChooseRelease(document, "kickclock");
     ASSERT_TRUE(release.has_value());
     ASSERT_EQ(release->Files.size(), 2);
@@ -177,7 +188,7 @@ TEST(ReleaseChoice, FileWithoutSourceOrTargetIsLeftOut)
 struct TTargetCase
 {
     const char *Target;
-    const char *Stored;   // after AddItem
+    const char *Stored; // after AddItem
     bool Accepted;
 };
 
@@ -203,7 +214,8 @@ TEST_P(UpdateTarget, OnlyPlacesInsideProgramFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateTarget,
-    ::testing::Values(TTargetCase{"\\data\\x.dat", "data/x.dat", true}, TTargetCase{"data/new/x.dat", "data/new/x.dat", true},
+    ::testing::Values(TTargetCase{"\\data\\x.dat", "data/x.dat", true},
+                      TTargetCase{"data/new/x.dat", "data/new/x.dat", true},
                       TTargetCase{"inlink/x.dat", "inlink/x.dat", true}, TTargetCase{"../x.dat", "../x.dat", false},
                       TTargetCase{"data/../../x.dat", "data/../../x.dat", false},
                       TTargetCase{"\\..\\x.dat", "../x.dat", false}, TTargetCase{"/etc/x.dat", "/etc/x.dat", false},
@@ -227,8 +239,7 @@ struct TBackupCase
 };
 
 class BackupName : public ::testing::TestWithParam<TBackupCase>
-{
-};
+{};
 
 TEST_P(BackupName, PutsModificationDateBeforeExtension)
 {

@@ -143,7 +143,8 @@ TEST_F(WebUpdateTest, GoodUpdateInstallsAllFilesAndKeepsDatedBackup)
     EXPECT_EQ(ReadAll(ProgramFile + "-20260301"), QByteArray("old program"));
     EXPECT_EQ(ReadAll(Dir.FilePath("data/new/x.dat")), QByteArray("new data"));
     EXPECT_EQ(ReadAll(Dir.FilePath("readme.txt")), QByteArray("new readme"));
-    EXPECT_EQ(Snapshot(Dir.Path()).size(), 6) << "no staging left: " << QStringList(Snapshot(Dir.Path()).keys()).join(' ').toStdString();
+    EXPECT_EQ(Snapshot(Dir.Path()).size(), 6)
+        << "no staging left: " << QStringList(Snapshot(Dir.Path()).keys()).join(' ').toStdString();
     const QString version = NewerVersion();
     EXPECT_EQ(MessageTexts(),
               QStringList({"Es ist eine neue Version (" + version + ") verfügbar, soll diese jetzt geladen werden?",
@@ -169,8 +170,7 @@ struct THostileCase
 };
 
 class HostileUpdate : public WebUpdateTest, public ::testing::WithParamInterface<THostileCase>
-{
-};
+{};
 
 TEST_P(HostileUpdate, InstallsNothingAndKeepsProgramRunning)
 {
@@ -196,34 +196,54 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileUpdate,
     ::testing::Values(
         THostileCase{"WrongHash",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Normal, Sha256Text("other")}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Normal, Sha256Text("other")}};
+                     },
                      "Prüfsumme stimmt nicht"},
         THostileCase{"MissingHash",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Normal, ""}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Normal, ""}};
+                     },
                      "fehlt eine gültige Prüfsumme"},
         THostileCase{"ParentFolderTarget",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{p, {"data/../../x.dat", Data}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"data/../../x.dat", Data}};
+                     },
                      "nicht im Programmordner"},
         THostileCase{"AbsoluteTarget",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{p, {"/tmp/kickclock-evil.dat", Data}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"/tmp/kickclock-evil.dat", Data}};
+                     },
                      "nicht im Programmordner"},
         THostileCase{"LinkLeadingOutside",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{p, {"outlink/x.dat", Data}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"outlink/x.dat", Data}};
+                     },
                      "nicht im Programmordner"},
         THostileCase{"WholeFileInsteadOfRange",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::IgnoreRange}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::IgnoreRange}};
+                     },
                      "nicht geliefert"},
         THostileCase{"TruncatedFile",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::Truncated}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::Truncated}};
+                     },
                      "nicht vollständig"},
         THostileCase{"ConnectionDroppedHalfway",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::DropHalfway}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::DropHalfway}};
+                     },
                      "Fehler beim Laden"},
         THostileCase{"WithoutProgramFile",
-                     [](const TReleaseFile &) { return QList<TReleaseFile>{{"x.dat", Data}}; },
+                     [](const TReleaseFile &) {
+                         return QList<TReleaseFile>{{"x.dat", Data}};
+                     },
                      "Programmdatei"},
         THostileCase{"MoveFailsAfterProgramReplaced",
-                     [](const TReleaseFile &p) { return QList<TReleaseFile>{p, {"readme.txt/x.dat", Data}}; },
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"readme.txt/x.dat", Data}};
+                     },
                      "verschoben"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
@@ -264,8 +284,7 @@ struct TUnreachableCase
 };
 
 class UpdateCheckFailure : public WebUpdateTest, public ::testing::WithParamInterface<TUnreachableCase>
-{
-};
+{};
 
 TEST_P(UpdateCheckFailure, SilentAtStartToldBeforeAboutDialog)
 {
