@@ -1,11 +1,11 @@
 #include "KCDB.h"
 
 #include "KCSettings.h"
-#include "RWDBCheck.h"
 #include "RWDARowWriter.h"
-#include "RWProgress.h"
+#include "RWDBCheck.h"
 #include "RWMessages.h"
 #include "RWProgram.h"
+#include "RWProgress.h"
 #include "RWUtils.h"
 
 #include <QDir>
@@ -26,8 +26,8 @@ TDBTableClass DatasetClass()
 
 void ShowDatabaseError(const QString &pFileName, const QString &pWhat)
 {
-    ShowError(QStringLiteral("Die Datenbank \"%1\" kann nicht %2 werden")
-                  .arg(QDir::toNativeSeparators(pFileName), pWhat));
+    ShowError(
+        QStringLiteral("Die Datenbank \"%1\" kann nicht %2 werden").arg(QDir::toNativeSeparators(pFileName), pWhat));
 }
 
 // A file that is no database connects but fails at the first read.
@@ -181,8 +181,7 @@ void TTBLTeams::DoBeforeDelete()
     }
 }
 
-TKCDB::TKCDB(QObject *AOwner, const QString &pDatabaseName)
-    : TRWDBAdo(AOwner, pDatabaseName)
+TKCDB::TKCDB(QObject *AOwner, const QString &pDatabaseName) : TRWDBAdo(AOwner, pDatabaseName)
 {
     AutoIncSupported = true;
 }

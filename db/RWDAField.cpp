@@ -61,8 +61,8 @@ QDateTime ToDateTime(const QVariant &value)
 
 [[noreturn]] void ThrowInvalidValue(const QVariant &value, const QString &fieldName)
 {
-    throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Wert für das Feld '%2'")
-                             .arg(value.toString(), fieldName));
+    throw EDatabaseError(
+        QStringLiteral("'%1' ist kein gültiger Wert für das Feld '%2'").arg(value.toString(), fieldName));
 }
 
 QVariant ToNumber(TDAFieldType type, const QVariant &value, const QString &fieldName)
@@ -136,8 +136,8 @@ QVariant ToFieldValue(TDAFieldType type, const QVariant &value, const QString &f
         return dateTime.isValid() ? QVariant(dateTime.date()) : QVariant();
     }
     case TDAFieldType::ftTime: {
-        const QTime time = value.typeId() == QMetaType::QString ? ParseTime(value.toString())
-                                                                 : ToDateTime(value).time();
+        const QTime time =
+            value.typeId() == QMetaType::QString ? ParseTime(value.toString()) : ToDateTime(value).time();
         return time.isValid() ? QVariant(time) : QVariant();
     }
     case TDAFieldType::ftDateTime: {
@@ -153,8 +153,7 @@ QVariant ToFieldValue(TDAFieldType type, const QVariant &value, const QString &f
     }
 }
 
-TDAField::TDAField(TDAFieldType dataType)
-    : FDataType(dataType)
+TDAField::TDAField(TDAFieldType dataType) : FDataType(dataType)
 {
 }
 

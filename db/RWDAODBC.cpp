@@ -147,8 +147,8 @@ public:
                 return text;
             Check(result);
             const qsizetype capacity = qsizetype(sizeof(buffer) / sizeof(SQLWCHAR)) - 1;
-            const qsizetype length = indicator == SQL_NO_TOTAL ? capacity
-                                                               : std::min<qsizetype>(indicator / 2, capacity);
+            const qsizetype length =
+                indicator == SQL_NO_TOTAL ? capacity : std::min<qsizetype>(indicator / 2, capacity);
             text += WideText(buffer, length);
             if (result == SQL_SUCCESS)
                 return text;
@@ -171,15 +171,11 @@ private:
 class TDAODBCProvider : public IDAProvider
 {
 public:
-    TDAODBCProvider()
-        : FConnectionName(QStringLiteral("kc_odbc_%1").arg(++GConnectionCounter))
-    {
-    }
+    TDAODBCProvider() : FConnectionName(QStringLiteral("kc_odbc_%1").arg(++GConnectionCounter)) {}
 
     ~TDAODBCProvider() override { Close(); }
 
-    bool Open(const TDAConnectionString &connectionString, const QString &userName,
-              const QString &password) override
+    bool Open(const TDAConnectionString &connectionString, const QString &userName, const QString &password) override
     {
         const std::optional<TODBCEntries> entries = ODBCEntries(connectionString);
         if (!entries)
@@ -228,8 +224,8 @@ public:
         if (catalog.empty())
             return {};
         TODBCStatement statement(FHandle);
-        statement.Check(SQLTablesW(statement.Handle(), catalog.data(), SQLSMALLINT(catalog.size()), nullptr, 0,
-                                   nullptr, 0, nullptr, 0));
+        statement.Check(SQLTablesW(statement.Handle(), catalog.data(), SQLSMALLINT(catalog.size()), nullptr, 0, nullptr,
+                                   0, nullptr, 0));
         QList<TDATableRow> rows;
         while (statement.Fetch())
             rows.append({statement.Text(3), statement.Text(4)});
@@ -306,8 +302,10 @@ private:
     void ReadInfo()
     {
         static const std::pair<const char *, SQLUSMALLINT> items[] = {
-            {"DBMS Name", SQL_DBMS_NAME},       {"DBMS Version", SQL_DBMS_VER},
-            {"Driver Name", SQL_DRIVER_NAME},   {"Driver Version", SQL_DRIVER_VER},
+            {"DBMS Name", SQL_DBMS_NAME},
+            {"DBMS Version", SQL_DBMS_VER},
+            {"Driver Name", SQL_DRIVER_NAME},
+            {"Driver Version", SQL_DRIVER_VER},
             {"Data Source Name", SQL_DATA_SOURCE_NAME},
         };
         for (const auto &[name, item] : items) {

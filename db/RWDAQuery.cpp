@@ -52,8 +52,7 @@ bool SameValue(const QVariant &a, const QVariant &b, bool caseInsensitive)
 
 } // namespace
 
-TDAQuery::TDAQuery(QObject *owner)
-    : QObject(owner)
+TDAQuery::TDAQuery(QObject *owner) : QObject(owner)
 {
 }
 
@@ -110,8 +109,7 @@ TDAField *TDAQuery::FindField(const QString &name) const
         // Names equal without regard to case have the same length: most fields are
         // passed over without the case folding, on every read and write.
         const QString &fieldName = field->FFieldName;
-        if (fieldName.size() == name.size()
-            && (fieldName == name || fieldName.compare(name, Qt::CaseInsensitive) == 0))
+        if (fieldName.size() == name.size() && (fieldName == name || fieldName.compare(name, Qt::CaseInsensitive) == 0))
             return field.get();
     }
     return nullptr;

@@ -75,8 +75,7 @@ bool LikeMatches(const QList<TLikeToken> &tokens, const QString &text)
 
 QString ArgText(sqlite3_value *value)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                             sqlite3_value_bytes(value));
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
 }
 
 // like(pattern, text[, escape]): "text LIKE pattern" without regard to case for
@@ -108,7 +107,8 @@ bool RegisterTextFunctions(sqlite3 *handle)
     const int textFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase) == SQLITE_OK
            && sqlite3_create_function(handle, "like", 2, textFlags, nullptr, &LikeNoCase, nullptr, nullptr) == SQLITE_OK
-           && sqlite3_create_function(handle, "like", 3, textFlags, nullptr, &LikeNoCase, nullptr, nullptr) == SQLITE_OK;
+           && sqlite3_create_function(handle, "like", 3, textFlags, nullptr, &LikeNoCase, nullptr, nullptr)
+                  == SQLITE_OK;
 }
 
 sqlite3 *NativeHandle(const QSqlDatabase &database)
@@ -122,10 +122,7 @@ sqlite3 *NativeHandle(const QSqlDatabase &database)
 class TDASQLiteProvider : public IDAProvider
 {
 public:
-    TDASQLiteProvider()
-        : FConnectionName(QStringLiteral("kc_sqlite_%1").arg(++GConnectionCounter))
-    {
-    }
+    TDASQLiteProvider() : FConnectionName(QStringLiteral("kc_sqlite_%1").arg(++GConnectionCounter)) {}
 
     ~TDASQLiteProvider() override { Close(); }
 

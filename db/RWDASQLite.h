@@ -6,4 +6,3 @@
 
 // Answers the SQLite provider for "Provider=SQLite" connection strings.
 std::unique_ptr<IDAProvider> CreateSQLiteProvider(const TDAConnectionString &connectionString);
-

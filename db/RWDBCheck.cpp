@@ -17,8 +17,7 @@ TDBCheckItem *TDBCheckItemList::ItemByName(const QString &pName) const
     return nullptr;
 }
 
-TRWDatabaseCheck::TRWDatabaseCheck(QObject *AOwner, TDBLo *pDatabase)
-    : QObject(AOwner), FDatabase(pDatabase)
+TRWDatabaseCheck::TRWDatabaseCheck(QObject *AOwner, TDBLo *pDatabase) : QObject(AOwner), FDatabase(pDatabase)
 {
     RebuildTables();
 }

@@ -38,8 +38,7 @@ QString RedirectFileName(const QString &pDatabaseName)
     return QString();
 }
 
-TDBConnection::TDBConnection()
-    : FConnection(std::make_unique<TDAConnection>())
+TDBConnection::TDBConnection() : FConnection(std::make_unique<TDAConnection>())
 {
 }
 
@@ -206,8 +205,8 @@ QStringList TDBConnectionAdo::ColumnDefinitions(const TDBFieldInfoList &pFields,
     for (const auto &info : pFields) {
         if (info->HasOption(_fldOptCalc))
             continue;
-        const int fieldType = info->IsLinkField ? GetConnectionLinkFieldType(FConnection.get())
-                                                : info->DatasetFieldType();
+        const int fieldType =
+            info->IsLinkField ? GetConnectionLinkFieldType(FConnection.get()) : info->DatasetFieldType();
         QString column = GetFieldTypeSQL(FConnection.get(), info->FieldName, fieldType, qint16(info->FieldSize),
                                          qint16(info->FieldDecimals), pAutoIncSupported);
         if (column.isEmpty())

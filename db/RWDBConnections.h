@@ -4,8 +4,8 @@
 // the DDL that creates, extends, indexes and drops tables.
 
 #include "RWDAQuery.h"
-#include "RWDataAccess.h"
 #include "RWDBFieldInfo.h"
+#include "RWDataAccess.h"
 
 #include <QObject>
 #include <QString>
@@ -37,8 +37,8 @@ public:
     virtual bool PrepareDataset(TDAQuery *pDataset);
     virtual bool TableAddFields(const QString &pTableName, const TDBFieldInfoList &pFields,
                                 const QString &pIdentFieldName, bool pAutoIncSupported);
-    virtual bool TableCreate(const QString &pTableName, const TDBFieldInfoList &pFields,
-                             const QString &pIdentFieldName, bool pAutoIncSupported);
+    virtual bool TableCreate(const QString &pTableName, const TDBFieldInfoList &pFields, const QString &pIdentFieldName,
+                             bool pAutoIncSupported);
     virtual bool TableCreateIndices(const QString &pTableName, const TDBFieldInfoList &pFields);
     virtual bool TableExists(const QString &pTableName);
     virtual bool TableDelete(const QString &pTableName);

@@ -55,8 +55,7 @@ public:
 };
 
 class TRWBooleanField : public TRWFieldChangeReport<TDABooleanField>
-{
-};
+{};
 
 class TRWFloatField : public TRWFieldChangeReport<TDAFloatField>
 {

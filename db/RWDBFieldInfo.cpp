@@ -61,9 +61,8 @@ TDAField *CreateFieldObject(TDAQuery *dataset, const TFieldSpec &spec)
         field->SetFieldInfo(&info);
         if (!info.FieldConstraint.isEmpty()) {
             field->SetCustomConstraint(info.FieldConstraint);
-            field->SetConstraintErrorMessage(info.FieldConstraintErrorText.isEmpty()
-                                                 ? QStringLiteral("ungültiger Wert")
-                                                 : info.FieldConstraintErrorText);
+            field->SetConstraintErrorMessage(info.FieldConstraintErrorText.isEmpty() ? QStringLiteral("ungültiger Wert")
+                                                                                     : info.FieldConstraintErrorText);
         }
         return dataset->AddField(std::move(field));
     } catch (const std::exception &e) {
@@ -88,7 +87,14 @@ int TDBFieldInfo::DatasetFieldType() const
 bool TDBFieldInfo::IsNumeric() const
 {
     switch (FieldType) {
-    case 2: case 3: case 4: case 6: case 7: case 8: case 14: case 61:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 14:
+    case 61:
         return true;
     default:
         return false;
@@ -131,8 +137,8 @@ bool TDBFieldInfoList::CreateFields(TDAQuery *pDataset, bool pCreateCalcFields, 
         const QString name = IsBlank(pAddTableName) ? info->FieldName : pAddTableName + '_' + info->FieldName;
         const int fieldType = info->IsLinkField ? GetConnectionLinkFieldType(pDataset->Connection()) : info->FieldType;
         const QString label = IsBlank(pDisplayName) ? info->FieldLabel : pDisplayName;
-        if (!CreateFieldObject(pDataset, {UniqueFieldName(pDataset, name), fieldType, info->FieldDispLen, label,
-                                          info.get()}))
+        if (!CreateFieldObject(pDataset,
+                               {UniqueFieldName(pDataset, name), fieldType, info->FieldDispLen, label, info.get()}))
             allCreated = false;
     }
     return allCreated;

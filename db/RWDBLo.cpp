@@ -39,8 +39,7 @@ TDBTableInfo *TDBTableInfoList::Find(const QString &pTableName) const
 
 TDBLinkInfo::TDBLinkInfo(int pTableID1, const QString &pFieldName1, int pTableID2, const QString &pFieldName2,
                          TDBLinkType pLinkType, const QString &pLinkName)
-    : FTableID{pTableID1, pTableID2}, FFieldName{pFieldName1, pFieldName2}, FLinkType(pLinkType),
-      FLinkName(pLinkName)
+    : FTableID{pTableID1, pTableID2}, FFieldName{pFieldName1, pFieldName2}, FLinkType(pLinkType), FLinkName(pLinkName)
 {
 }
 
@@ -50,8 +49,7 @@ TDBLinkInfo *TDBLinkInfoList::Add(std::unique_ptr<TDBLinkInfo> info)
     return FItems.back().get();
 }
 
-TDBBase::TDBBase(QObject *AOwner)
-    : QObject(AOwner)
+TDBBase::TDBBase(QObject *AOwner) : QObject(AOwner)
 {
 }
 
@@ -149,8 +147,7 @@ QObject *TDBBase::CreateDatasource(QObject *, TDBLo *, int)
     return nullptr;
 }
 
-TDBLo::TDBLo(QObject *AOwner, const QString &pDatabaseName)
-    : TDBBase(AOwner), FDefaultDatabaseName(pDatabaseName)
+TDBLo::TDBLo(QObject *AOwner, const QString &pDatabaseName) : TDBBase(AOwner), FDefaultDatabaseName(pDatabaseName)
 {
 }
 
@@ -192,17 +189,16 @@ bool TDBLo::AddLink(int pMasterTableID, int pDetailTableID, const QString &pDeta
     const TDBTableInfo *detail = FindTableInfo(pDetailTableID);
     const QString masterField = master && master->TableDef ? master->TableDef->IdentFieldName : QStringLiteral("ID");
     const QString masterTableName = master ? master->TableName : QString();
-    const QString detailField = pDetailFieldName.isEmpty() ? QStringLiteral("ID") + masterTableName
-                                                           : pDetailFieldName;
+    const QString detailField = pDetailFieldName.isEmpty() ? QStringLiteral("ID") + masterTableName : pDetailFieldName;
     auto linkName = [](const TDBTableInfo *info) {
         if (!info)
             return QString();
         return IsBlank(info->PublicName()) ? info->TableName : info->PublicName();
     };
-    auto toDetail = std::make_unique<TDBLinkInfo>(pMasterTableID, masterField, pDetailTableID, detailField,
-                                                  _Link_1_N, linkName(detail));
-    auto toMaster = std::make_unique<TDBLinkInfo>(pDetailTableID, detailField, pMasterTableID, masterField,
-                                                  _Link_N_1, linkName(master));
+    auto toDetail = std::make_unique<TDBLinkInfo>(pMasterTableID, masterField, pDetailTableID, detailField, _Link_1_N,
+                                                  linkName(detail));
+    auto toMaster = std::make_unique<TDBLinkInfo>(pDetailTableID, detailField, pMasterTableID, masterField, _Link_N_1,
+                                                  linkName(master));
     toDetail->SetConnectedLinkInfo(toMaster.get());
     toMaster->SetConnectedLinkInfo(toDetail.get());
     FLinkInfoList.Add(std::move(toDetail));
@@ -267,8 +263,8 @@ bool TDBLo::JoinCreateFields(int pTableID, TDAQuery *pDataset, bool pCheckDispLe
             continue;
         const TDBTableInfo *other = FindTableInfo(linkField.TableID);
         if (!other || !other->TableDef
-            || !other->TableDef->FieldInfoList().CreateFields(pDataset, QStringList{linkField.FieldName},
-                                                               pCheckDispLen, linkField.DisplayName))
+            || !other->TableDef->FieldInfoList().CreateFields(pDataset, QStringList{linkField.FieldName}, pCheckDispLen,
+                                                              linkField.DisplayName))
             allCreated = false;
     }
     return allCreated;

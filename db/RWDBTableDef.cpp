@@ -27,11 +27,10 @@ TDBFieldInfo *TRWTableDefLo::AddStrField(const QString &pFieldName, int pFieldSi
 }
 
 TDBFieldInfo *TRWTableDefLo::AddStrField(const QString &pFieldName, int pFieldSize, TDBFieldOptionSet pFieldOption,
-                                         const QStringList &pFieldValues, const QString &pFieldLabel,
-                                         int pFieldDispLen)
+                                         const QStringList &pFieldValues, const QString &pFieldLabel, int pFieldDispLen)
 {
-    TDBFieldInfo *info = AddField(pFieldName, fcString, pFieldSize, 0, pFieldOption, QString(), QString(),
-                                  pFieldLabel, pFieldDispLen);
+    TDBFieldInfo *info =
+        AddField(pFieldName, fcString, pFieldSize, 0, pFieldOption, QString(), QString(), pFieldLabel, pFieldDispLen);
     info->FieldValueList = pFieldValues;
     return info;
 }
@@ -51,9 +50,8 @@ TDBFieldInfo *TRWTableDefLo::AddFloatField(const QString &pFieldName, int pField
                     pFieldDispLen);
 }
 
-TDBFieldInfo *TRWTableDefLo::AddCurrencyField(const QString &pFieldName, int pFieldSize,
-                                              TDBFieldOptionSet pFieldOption, const QString &pFieldLabel,
-                                              int pFieldDispLen)
+TDBFieldInfo *TRWTableDefLo::AddCurrencyField(const QString &pFieldName, int pFieldSize, TDBFieldOptionSet pFieldOption,
+                                              const QString &pFieldLabel, int pFieldDispLen)
 {
     return AddCurrencyField(pFieldName, pFieldSize, 2, pFieldOption, pFieldLabel, pFieldDispLen);
 }
@@ -62,8 +60,8 @@ TDBFieldInfo *TRWTableDefLo::AddCurrencyField(const QString &pFieldName, int pFi
                                               TDBFieldOptionSet pFieldOption, const QString &pFieldLabel,
                                               int pFieldDispLen)
 {
-    return AddField(pFieldName, fcCurrency, pFieldSize, pFieldDecimals, pFieldOption, QString(), QString(),
-                    pFieldLabel, pFieldDispLen);
+    return AddField(pFieldName, fcCurrency, pFieldSize, pFieldDecimals, pFieldOption, QString(), QString(), pFieldLabel,
+                    pFieldDispLen);
 }
 
 TDBFieldInfo *TRWTableDefLo::AddPercentField(const QString &pFieldName, TDBFieldOptionSet pFieldOption,

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlDatabase>
 #include <QStringConverter>
 #include <QTextStream>
 #include <QUuid>
@@ -69,8 +69,7 @@ QString FindProviderType(const TDAConnection *pConnection, const QStringList &pT
     const QList<TDAProviderTypeRow> rows = pConnection->SchemaProviderTypes();
     for (const QString &candidate : pTypeNames) {
         for (const TDAProviderTypeRow &row : rows) {
-            if (row.TYPE_NAME.compare(candidate, Qt::CaseInsensitive) != 0
-                || (pAutoUnique && !row.AUTO_UNIQUE_VALUE))
+            if (row.TYPE_NAME.compare(candidate, Qt::CaseInsensitive) != 0 || (pAutoUnique && !row.AUTO_UNIQUE_VALUE))
                 continue;
             QStringList values;
             for (const QString &param : row.CREATE_PARAMS.split(',', Qt::SkipEmptyParts)) {
@@ -133,8 +132,8 @@ QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, in
     }
 }
 
-QString GetFieldTypeSQL(const TDAConnection *pConnection, const QString &pFieldName, int pFieldType,
-                        qint16 pFieldSize, qint16 pFieldDecimals, bool pAutoIncSupported)
+QString GetFieldTypeSQL(const TDAConnection *pConnection, const QString &pFieldName, int pFieldType, qint16 pFieldSize,
+                        qint16 pFieldDecimals, bool pAutoIncSupported)
 {
     const TSQLDialect &dialect = SQLDialect(GetDBMS(pConnection));
     int fieldType = pFieldType;
@@ -163,8 +162,8 @@ bool CreateDatabaseFile(const QString &pFileName)
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         database.setDatabaseName(pFileName);
         // The file is written once the engine has stored something in it.
-        created = database.open() && database.exec(QStringLiteral("PRAGMA user_version = 0")).lastError().type()
-                                         == QSqlError::NoError;
+        created = database.open()
+                  && database.exec(QStringLiteral("PRAGMA user_version = 0")).lastError().type() == QSqlError::NoError;
         database.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
@@ -207,7 +206,8 @@ bool IsODBCProvider(const TDAConnection *pConnection)
 
 QString GetDataSourceName(const TDAConnection *pConnection)
 {
-    return IsODBCProvider(pConnection) ? QString() : ConnectionProperty(pConnection, QStringLiteral("Data Source Name"));
+    return IsODBCProvider(pConnection) ? QString()
+                                       : ConnectionProperty(pConnection, QStringLiteral("Data Source Name"));
 }
 
 QString GetDriverName(const TDAConnection *pConnection)

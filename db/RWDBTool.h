@@ -32,8 +32,8 @@ QString FindProviderType(const TDAConnection *pConnection, const QStringList &pT
 QString GetProviderTypeName(const TDAConnection *pConnection, int pFieldType, int pFieldSize, int pFieldDecimals,
                             bool pAutoIncSupported);
 // The quoted column name and its type; empty when the type has no SQL type.
-QString GetFieldTypeSQL(const TDAConnection *pConnection, const QString &pFieldName, int pFieldType,
-                        qint16 pFieldSize, qint16 pFieldDecimals, bool pAutoIncSupported);
+QString GetFieldTypeSQL(const TDAConnection *pConnection, const QString &pFieldName, int pFieldType, qint16 pFieldSize,
+                        qint16 pFieldDecimals, bool pAutoIncSupported);
 
 // Creates an empty database file; false when the file exists or cannot be made.
 bool CreateDatabaseFile(const QString &pFileName);

@@ -268,8 +268,7 @@ void TDAConnection::RollbackTrans()
     FTransactionLevel = 0;
 }
 
-TDATransaction::TDATransaction(TDAConnection &connection)
-    : FConnection(connection)
+TDATransaction::TDATransaction(TDAConnection &connection) : FConnection(connection)
 {
     FConnection.BeginTrans();
 }

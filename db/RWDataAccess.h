@@ -8,8 +8,8 @@
 
 #include <QHash>
 #include <QList>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 

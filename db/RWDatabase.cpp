@@ -2,7 +2,6 @@
 
 #include "RWUtils.h"
 
-
 namespace {
 
 // The column names of a table, read from its first rows; empty when the table
@@ -59,8 +58,7 @@ bool TRWDatabase::CheckTableStructure(const QString &pTableName, bool pRepair)
            && DBConnection()->TableAddFields(pTableName, missing, info->TableDef->IdentFieldName, AutoIncSupported);
 }
 
-TRWDBAdo::TRWDBAdo(QObject *AOwner, const QString &pDatabaseName)
-    : TRWDatabase(AOwner, pDatabaseName)
+TRWDBAdo::TRWDBAdo(QObject *AOwner, const QString &pDatabaseName) : TRWDatabase(AOwner, pDatabaseName)
 {
     SetDBConnection(std::make_unique<TDBConnectionAdo>());
 }

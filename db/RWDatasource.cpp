@@ -1,9 +1,9 @@
 #include "RWDatasource.h"
 
 #include "RWMessages.h"
+#include "RWProgress.h"
 #include "RWQueryBuilder.h"
 #include "RWUtils.h"
-#include "RWProgress.h"
 
 namespace {
 
@@ -84,8 +84,7 @@ QString SortEntryName(const QString &pEntry, bool &vDescending)
 
 // --- TRWDatasourceLo ---
 
-TRWDatasourceLo::TRWDatasourceLo(QObject *AOwner)
-    : QObject(AOwner)
+TRWDatasourceLo::TRWDatasourceLo(QObject *AOwner) : QObject(AOwner)
 {
 }
 
@@ -150,8 +149,8 @@ TRWDatasource *InitDatasource(TDBLo *pDatabase, QObject *AOwner, int pTableID, b
     const TDBTableInfo *info = pDatabase ? pDatabase->FindTableInfo(pTableID) : nullptr;
     if (!info)
         return nullptr;
-    QObject *created = info->TableClass ? info->TableClass(AOwner)
-                                        : pDatabase->CreateDatasource(AOwner, pDatabase, pTableID);
+    QObject *created =
+        info->TableClass ? info->TableClass(AOwner) : pDatabase->CreateDatasource(AOwner, pDatabase, pTableID);
     if (!created && !info->TableClass)
         created = new TRWADODatasource(AOwner);
     auto *datasource = dynamic_cast<TRWDatasource *>(created);
@@ -168,8 +167,7 @@ TRWDatasource *InitDatasource(TDBLo *pDatabase, QObject *AOwner, int pTableID, b
 
 // --- TRWDatasource ---
 
-TRWDatasource::TRWDatasource(QObject *AOwner)
-    : TRWDatasourceLo(AOwner)
+TRWDatasource::TRWDatasource(QObject *AOwner) : TRWDatasourceLo(AOwner)
 {
 }
 
@@ -654,8 +652,8 @@ void TRWDatasource::FieldChanged(TDAField *)
 {
 }
 
-TRWDatasource *TRWDatasource::InitLink(TRWDatasource *pMasterSource, const QString &pFieldName,
-                                       int pLinkTableIdent, bool pForceNewInstance, bool pReadOnly)
+TRWDatasource *TRWDatasource::InitLink(TRWDatasource *pMasterSource, const QString &pFieldName, int pLinkTableIdent,
+                                       bool pForceNewInstance, bool pReadOnly)
 {
     TRWDatasource *master = pMasterSource ? pMasterSource : this;
     if (!FDatabase)
@@ -693,9 +691,9 @@ void TRWDatasource::OpenLinkTables()
             detail->Dataset()->Close();
             detail->Dataset()->Open();
         } catch (const std::exception &e) {
-            const QString table = detail->TableInfo() ? detail->TableName()
-                                                      : QStringLiteral("Table-Ident ")
-                                                            + QString::number(detail->TableID());
+            const QString table = detail->TableInfo()
+                                      ? detail->TableName()
+                                      : QStringLiteral("Table-Ident ") + QString::number(detail->TableID());
             const auto *own = dynamic_cast<const ERWError *>(&e);
             ShowError((own ? own->Message() : QString::fromLocal8Bit(e.what())) + '\r'
                       + QStringLiteral("Fehler beim Öffnen der verknüpften Tabelle ") + table);
@@ -709,7 +707,7 @@ void TRWDatasource::DeleteLinkedRecords(int pLinkTableIdent, bool pShowProgress,
     // Going on without the linked records would leave them behind without their owner.
     std::unique_ptr<TRWDatasource> detail(InitLink(this, QString(), pLinkTableIdent, true));
     if (!detail)
-        throw ESilentAbort(); // the missing link has been reported
+        throw ESilentAbort();   // the missing link has been reported
     detail->setParent(nullptr); // used by this command alone: it goes when the command ends
     if (!detail->Execute(true))
         throw EDatabaseError(QStringLiteral("Die verknüpften Datensätze der Tabelle \"%1\" können nicht gelesen werden")
@@ -761,10 +759,18 @@ void TRWDatasourceHi::Move(TMove pMove)
         return;
     }
     switch (pMove) {
-    case mvFirst: FDataset->First(); break;
-    case mvLast: FDataset->Last(); break;
-    case mvNext: FDataset->Next(); break;
-    case mvPrev: FDataset->Prior(); break;
+    case mvFirst:
+        FDataset->First();
+        break;
+    case mvLast:
+        FDataset->Last();
+        break;
+    case mvNext:
+        FDataset->Next();
+        break;
+    case mvPrev:
+        FDataset->Prior();
+        break;
     }
 }
 

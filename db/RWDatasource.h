@@ -14,8 +14,8 @@
 // errors or vetoes: they answer false, 0 or the neutral value. SetValue throws
 // EDatabaseError (with a German text) for a value the field cannot hold.
 
-#include "RWDBLo.h"
 #include "RWDBField.h"
+#include "RWDBLo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -121,8 +121,7 @@ public:
 
     void AddFilter(const QString &pFieldName, const QVariant &pValue, TOperator pOperator);
     void AddFilter(const QString &pFilter);
-    void AddFilter(const QString &pFilterName, const QString &pFieldName, const QVariant &pValue,
-                   TOperator pOperator);
+    void AddFilter(const QString &pFilterName, const QString &pFieldName, const QVariant &pValue, TOperator pOperator);
     void AddFilter2(const QString &pFilterName, const QString &pTableName, const QString &pFieldName,
                     const QVariant &pValue, TOperator pOperator);
     void AddForcedFilter(const QString &pFieldName, const QVariant &pValue, TOperator pOperator);
@@ -134,8 +133,7 @@ public:
     bool SetValue(const QString &pFieldName, const QVariant &pValue, bool pClearEmpty = false);
     bool SetDateValue(const QString &pFieldName, const QDate &pValue, bool pClearEmpty = false);
     bool SetTimeValue(const QString &pFieldName, const QTime &pValue, bool pClearEmpty = false);
-    bool SetDateTimeValue(const QString &pFieldName, const QDate &pDate, const QTime &pTime,
-                          bool pClearEmpty = false);
+    bool SetDateTimeValue(const QString &pFieldName, const QDate &pDate, const QTime &pTime, bool pClearEmpty = false);
     // Post the record when it is being edited or inserted.
     void RecSave();
     void Post();

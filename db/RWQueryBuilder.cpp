@@ -191,8 +191,8 @@ TQBFieldInfo *TQueryBuilderDBLo::AddConcatField(const QString &pFieldAlias, cons
     return expression.isEmpty() ? nullptr : AddExpression(pFieldAlias, expression, fcString, pDisplayName, pDisplayLen);
 }
 
-TQBFieldInfo *TQueryBuilderDBLo::AddExpression(const QString &pFieldAlias, const QString &pExpression,
-                                               int pDatatype, const QString &pDisplayName, int pDisplayLen)
+TQBFieldInfo *TQueryBuilderDBLo::AddExpression(const QString &pFieldAlias, const QString &pExpression, int pDatatype,
+                                               const QString &pDisplayName, int pDisplayLen)
 {
     if (IsBlank(pExpression))
         return nullptr;
@@ -231,8 +231,8 @@ TQBFieldInfo *TQueryBuilderDBLo::AddFunction(const QString &pFieldAlias, TSQLFun
 TQBFieldInfo *TQueryBuilderDBLo::AddStaticValue(const QString &pFieldAlias, const QVariant &pValue,
                                                 const QString &pDisplayName, int pDisplayLen)
 {
-    TQBFieldInfo *field = AddExpression(pFieldAlias, pValue.isNull() ? QStringLiteral("NULL") : ValueToStr(pValue),
-                                        -1, pDisplayName, pDisplayLen);
+    TQBFieldInfo *field = AddExpression(pFieldAlias, pValue.isNull() ? QStringLiteral("NULL") : ValueToStr(pValue), -1,
+                                        pDisplayName, pDisplayLen);
     if (field)
         field->IsStaticValue = true;
     return field;
@@ -243,15 +243,15 @@ TQBFieldInfo *TQueryBuilderDBLo::AddSubSelect(const QString &pFieldAlias, const 
 {
     if (IsBlank(pSelect))
         return nullptr;
-    TQBFieldInfo *field = AddExpression(pFieldAlias, '(' + pSelect.trimmed() + ')', pDatatype, pDisplayName,
-                                        pDisplayLen);
+    TQBFieldInfo *field =
+        AddExpression(pFieldAlias, '(' + pSelect.trimmed() + ')', pDatatype, pDisplayName, pDisplayLen);
     if (field)
         field->IsSubSelect = true;
     return field;
 }
 
-void TQueryBuilderDBLo::AddClause(int pTableID, const QString &pFieldName, const QVariant &pValue,
-                                  TOperator pOperator, TClauseOperator pClauseOperator)
+void TQueryBuilderDBLo::AddClause(int pTableID, const QString &pFieldName, const QVariant &pValue, TOperator pOperator,
+                                  TClauseOperator pClauseOperator)
 {
     const TQBTableInfo *table = Tables().Find(pTableID);
     const QString tableName = table ? table->RefName() : (FDatabase ? FDatabase->GetTableName(pTableID) : QString());
@@ -259,8 +259,7 @@ void TQueryBuilderDBLo::AddClause(int pTableID, const QString &pFieldName, const
         AddClause(tableName, pFieldName, pValue, pOperator, pClauseOperator);
 }
 
-bool TQueryBuilderDBLo::JoinColumns(const TQBTableInfo &pTable, QString &vMasterColumn,
-                                    QString &vDetailColumn) const
+bool TQueryBuilderDBLo::JoinColumns(const TQBTableInfo &pTable, QString &vMasterColumn, QString &vDetailColumn) const
 {
     if (!FDatabase || Tables().Count() == 0)
         return false;
@@ -300,8 +299,8 @@ void TQueryBuilder::AddSortField(int pTableID, const QString &pFieldName, bool p
     if (tableName.isEmpty())
         return;
     const TDBFieldInfo *definition = Definition(tableName, pFieldName);
-    AddSortFieldInfo({pTableID, tableName, pFieldName.trimmed(), definition ? definition->FieldLabel : QString(),
-                      pDescending});
+    AddSortFieldInfo(
+        {pTableID, tableName, pFieldName.trimmed(), definition ? definition->FieldLabel : QString(), pDescending});
 }
 
 void TQueryBuilder::AddFilterItem(const TDBFilterItem &pFilterItem)
@@ -361,14 +360,14 @@ bool TQueryBuilder::CreateFields(TDAQuery *pDataset) const
             const TDBTableInfo *registered = Database() ? Database()->FindTableInfo(info->TableName) : nullptr;
             const bool first = Tables().Count() > 0 && SameText(Tables().Items(0)->RefName(), info->TableName);
             if (registered && registered->TableDef)
-                allCreated = registered->TableDef->FieldInfoList().CreateFields(
-                                 pDataset, false, first ? QString() : info->TableName)
+                allCreated = registered->TableDef->FieldInfoList().CreateFields(pDataset, false,
+                                                                                first ? QString() : info->TableName)
                              && allCreated;
             continue;
         }
         const TDBFieldClass *fieldClass = FindFieldClass(info->DataType);
-        std::unique_ptr<TDAField> field = fieldClass ? fieldClass->Create()
-                                                     : CreateDefaultField(TDAFieldType::ftString);
+        std::unique_ptr<TDAField> field =
+            fieldClass ? fieldClass->Create() : CreateDefaultField(TDAFieldType::ftString);
         field->SetFieldName(info->ResultName());
         field->SetDisplayLabel(info->DisplayName);
         if (info->DisplayWidth > 0)

@@ -32,9 +32,9 @@ public:
     TQBFieldInfo *AddField(int pTableID, const QString &pFieldName, const QString &pFieldAlias = QString(),
                            const QString &pDisplayName = QString(), const QVariant &pAltValue = QVariant(),
                            int pDisplayLen = 0, int pDatatype = -1);
-    TQBFieldInfo *AddField(const QString &pTableName, const QString &pFieldName,
-                           const QString &pFieldAlias = QString(), const QString &pDisplayName = QString(),
-                           const QVariant &pAltValue = QVariant(), int pDisplayLen = 0, int pDatatype = -1);
+    TQBFieldInfo *AddField(const QString &pTableName, const QString &pFieldName, const QString &pFieldAlias = QString(),
+                           const QString &pDisplayName = QString(), const QVariant &pAltValue = QVariant(),
+                           int pDisplayLen = 0, int pDatatype = -1);
     void AddFields(int pTableID, const QStringList &pFieldNames, bool pAliasFields = false, bool pVisible = true);
     void AddAllFields(int pTableID, bool pIncludeCalcFields = false);
     TQBFieldInfo *AddAggregat(const QString &pFieldAlias, TSQLAggregat pAggregat, const QString &pTableName,
@@ -48,8 +48,7 @@ public:
     TQBFieldInfo *AddGroupedExpression(const QString &pFieldAlias, const QString &pExpression, int pDatatype = -1,
                                        const QString &pDisplayName = QString(), int pDisplayLen = 0);
     TQBFieldInfo *AddFunction(const QString &pFieldAlias, TSQLFunction pFunction, const QString &pTableName,
-                              const QString &pFieldName, const QString &pDisplayName = QString(),
-                              int pDisplayLen = 0);
+                              const QString &pFieldName, const QString &pDisplayName = QString(), int pDisplayLen = 0);
     TQBFieldInfo *AddStaticValue(const QString &pFieldAlias, const QVariant &pValue,
                                  const QString &pDisplayName = QString(), int pDisplayLen = 0);
     TQBFieldInfo *AddSubSelect(const QString &pFieldAlias, const QString &pSelect, int pDatatype = -1,

@@ -1,7 +1,7 @@
 #include "RWQueryBuilderLo.h"
 
-#include "RWUtils.h"
 #include "RWProgress.h"
+#include "RWUtils.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ TQBFieldInfo *TQBFieldInfoList::Find(const QString &pName) const
 TQBFieldInfo *TQBFieldInfoList::Find(const QString &pTableName, const QString &pFieldName) const
 {
     for (const auto &field : FItems) {
-        const bool sameName = SameText(field->FieldName, pFieldName)
-                              || (!field->Alias.isEmpty() && SameText(field->Alias, pFieldName));
+        const bool sameName =
+            SameText(field->FieldName, pFieldName) || (!field->Alias.isEmpty() && SameText(field->Alias, pFieldName));
         if (sameName && (IsBlank(pTableName) || SameText(field->TableName, pTableName.trimmed())))
             return field.get();
     }
@@ -110,8 +110,7 @@ void TQBClauseList::Add(const QString &pCondition, TClauseOperator pClauseOperat
     FItems.push_back({{pCondition}, pHavingClause});
 }
 
-TQueryBuilderLo::TQueryBuilderLo(QObject *AOwner)
-    : QObject(AOwner)
+TQueryBuilderLo::TQueryBuilderLo(QObject *AOwner) : QObject(AOwner)
 {
 }
 
@@ -136,8 +135,8 @@ QString TQueryBuilderLo::OpenTableStatement(const QString &pTableName) const
 {
     const QString top = TopClause();
     const QString limit = LimitClause();
-    return (QStringLiteral("SELECT ") + (top.isEmpty() ? QString() : top + ' ') + QStringLiteral("* FROM ")
-            + pTableName + (limit.isEmpty() ? QString() : ' ' + limit))
+    return (QStringLiteral("SELECT ") + (top.isEmpty() ? QString() : top + ' ') + QStringLiteral("* FROM ") + pTableName
+            + (limit.isEmpty() ? QString() : ' ' + limit))
         .trimmed();
 }
 
@@ -188,9 +187,8 @@ void TQueryBuilderLow::AddClause(const QString &pTableName, const QString &pFiel
     FClauses.Add(condition, pClauseOperator, having);
 }
 
-void TQueryBuilderLow::AddClause(const QString &pTableName, const QString &pFieldName,
-                                 const QString &pCompareTablename, const QString &pCompareFieldname,
-                                 TOperator pOperator, TClauseOperator pClauseOperator)
+void TQueryBuilderLow::AddClause(const QString &pTableName, const QString &pFieldName, const QString &pCompareTablename,
+                                 const QString &pCompareFieldname, TOperator pOperator, TClauseOperator pClauseOperator)
 {
     if (IsBlank(pFieldName) || IsBlank(pCompareFieldname))
         return;
@@ -292,9 +290,9 @@ QString TQueryBuilderLow::FieldExpression(const TQBFieldInfo &pField) const
     if (!pField.Expression.isEmpty())
         return pField.Expression;
     if (pField.SQLAggregat != sqlNone)
-        return SQLAggregat(pField.SQLAggregat,
-                           SQLField(pField.TableName,
-                                    pField.AggregatField.isEmpty() ? pField.FieldName : pField.AggregatField));
+        return SQLAggregat(
+            pField.SQLAggregat,
+            SQLField(pField.TableName, pField.AggregatField.isEmpty() ? pField.FieldName : pField.AggregatField));
     const QString column = SQLFieldName(pField.TableName, pField.FieldName, true);
     switch (pField.SQLFunction) {
     case sqlfnMonth:
@@ -389,8 +387,7 @@ QString TQueryBuilderLow::SQLFrom() const
         QString joined = table->TableName;
         if (!table->TableAlias.isEmpty() && !SameText(table->TableAlias, table->TableName))
             joined += QStringLiteral(" AS ") + table->TableAlias;
-        chain += QStringLiteral(" LEFT JOIN ") + joined + QStringLiteral(" ON ") + detailColumn + '='
-                 + masterColumn;
+        chain += QStringLiteral(" LEFT JOIN ") + joined + QStringLiteral(" ON ") + detailColumn + '=' + masterColumn;
         ++joins;
     }
     QStringList list;
@@ -469,8 +466,9 @@ QString TQueryBuilderLow::SQLSort() const
 QStringList TQueryBuilderLow::GetQueryStrings(bool pIncludeSortorder) const
 {
     // The limit closes the statement: MySQL and SQLite accept it nowhere else.
-    const QStringList candidates{SQLSelect(), SQLFrom(),  SQLWhere(), SQLGroup(),
-                                 SQLHaving(), pIncludeSortorder ? SQLSort() : QString(), LimitClause()};
+    const QStringList candidates{SQLSelect(),  SQLFrom(),   SQLWhere(),
+                                 SQLGroup(),   SQLHaving(), pIncludeSortorder ? SQLSort() : QString(),
+                                 LimitClause()};
     QStringList lines;
     for (const QString &line : candidates) {
         if (!IsBlank(line))

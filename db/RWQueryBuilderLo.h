@@ -172,8 +172,8 @@ public:
     // A literal condition.
     void AddClause(const QString &pClause, TClauseOperator pClauseOperator = qbAND, bool pHavingClause = false);
     // A column compared with a value; see ComparisonCondition.
-    void AddClause(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,
-                   TOperator pOperator, TClauseOperator pClauseOperator = qbAND);
+    void AddClause(const QString &pTableName, const QString &pFieldName, const QVariant &pValue, TOperator pOperator,
+                   TClauseOperator pClauseOperator = qbAND);
     void AddClause(const QString &pTableName, const QString &pFieldName, const QString &pCompareTablename,
                    const QString &pCompareFieldname, TOperator pOperator, TClauseOperator pClauseOperator);
     void AddClauseLike(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,

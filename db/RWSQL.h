@@ -45,8 +45,7 @@ public:
     QString SQLDate(int pDay, int pMonth, int pYear) const;
     // Entries in double quotes are constants, others expressions; an empty
     // separator means ", ".
-    QString SQLConcat(const QStringList &pFieldList, const QString &pSeperator = QString(),
-                      bool pTrim = false) const;
+    QString SQLConcat(const QStringList &pFieldList, const QString &pSeperator = QString(), bool pTrim = false) const;
     QString SQLNVL(const QString &pValue, const QString &pAltValue) const;
     // Empty for an empty expression or sqlNone.
     QString SQLAggregat(TSQLAggregat pAggregat, const QString &pValue) const;

@@ -50,8 +50,7 @@ QImage ReadPicture(const QString &pFileName)
 
 } // namespace
 
-TKCPaintControl::TKCPaintControl(QWidget *parent)
-    : TRWImage(parent)
+TKCPaintControl::TKCPaintControl(QWidget *parent) : TRWImage(parent)
 {
 }
 

@@ -33,8 +33,7 @@ QString SuffixOfFilter(const QString &pFilter)
 
 } // namespace
 
-TPaintForm::TPaintForm(QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TPaintForm::TPaintForm(QWidget *owner) : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("PaintForm");
     setWindowTitle("Snapshot");
@@ -116,11 +115,14 @@ bool TPaintForm::LoadAsBitmap(const QString &pFileName)
 
 void TPaintForm::evSelectDrawingTool(QAction *pSender)
 {
-    const struct { QAction *Action; TRWDrawClass DrawClass; } tools[] = {
-        {actPen, &NewDrawTool<TRWDrawPen>},
-        {actLine, &NewDrawTool<TRWDrawLine>},
-        {actRect, &NewDrawTool<TRWDrawRect>},
-        {actCircle, &NewDrawTool<TRWDrawCircle>}};
+    const struct
+    {
+        QAction *Action;
+        TRWDrawClass DrawClass;
+    } tools[] = {{actPen, &NewDrawTool<TRWDrawPen>},
+                 {actLine, &NewDrawTool<TRWDrawLine>},
+                 {actRect, &NewDrawTool<TRWDrawRect>},
+                 {actCircle, &NewDrawTool<TRWDrawCircle>}};
     for (const auto &tool : tools) {
         tool.Action->setChecked(tool.Action == pSender);
         if (tool.Action == pSender)

@@ -38,8 +38,7 @@ QIcon ToolIcon(int index)
 } // namespace
 
 // Only undo and save come from the desktop theme; the others are drawn here.
-TPaintImages::TPaintImages()
-    : FThemeImages(Size, {"edit-undo", "document-save"})
+TPaintImages::TPaintImages() : FThemeImages(Size, {"edit-undo", "document-save"})
 {
     SetColor(Qt::black);
 }

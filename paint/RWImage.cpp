@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-TRWImage::TRWImage(QWidget *parent)
-    : QWidget(parent)
+TRWImage::TRWImage(QWidget *parent) : QWidget(parent)
 {
 }
 

@@ -69,8 +69,7 @@ int CGraphics::ClientToPicY(const TRWImage *pImage, int pY)
     return ClientToPic(ScaleFactorY(pImage), pY);
 }
 
-TRWDraw::TRWDraw(TRWImage *pImage)
-    : FImage(pImage)
+TRWDraw::TRWDraw(TRWImage *pImage) : FImage(pImage)
 {
 }
 

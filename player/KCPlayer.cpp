@@ -32,10 +32,10 @@ const QStringList ButtonImages{"media-playback-start", "media-playback-pause", "
 const QKeySequence PlayShortcut(Qt::Key_F5);
 const QKeySequence SlowerShortcut(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus));
 const QKeySequence FasterShortcut(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus));
-const QKeySequence ZoomInShortcut(
-    QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Plus));
-const QKeySequence ZoomOutShortcut(
-    QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Minus));
+const QKeySequence ZoomInShortcut(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier,
+                                                  Qt::Key_Plus));
+const QKeySequence ZoomOutShortcut(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier,
+                                                   Qt::Key_Minus));
 
 QString HourMinSec(int seconds)
 {
@@ -113,9 +113,15 @@ void TFrameMediaplayer::CreateControls()
     ToolBar1->setGeometry(5, 5, 326, 40);
     ToolBar1->setIconSize(QSize(ImageList->Size(), ImageList->Size()));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const struct { QAction *Action; const char *Button; } buttons[] = {
-        {actPlay, "btnPlay"},      {actPause, "btnNext"}, {actMovePrev, "btnPrev"},
-        {actMoveForward, "ToolButton1"}, {actStop, "btnStop"}};
+    const struct
+    {
+        QAction *Action;
+        const char *Button;
+    } buttons[] = {{actPlay, "btnPlay"},
+                   {actPause, "btnNext"},
+                   {actMovePrev, "btnPrev"},
+                   {actMoveForward, "ToolButton1"},
+                   {actStop, "btnStop"}};
     for (const auto &button : buttons) {
         ToolBar1->addAction(button.Action);
         ToolBar1->widgetForAction(button.Action)->setObjectName(button.Button);

@@ -20,8 +20,7 @@ TRWMPBookmark &TRWMPBookmarks::Add(int pPosition, int pLength)
     return FItems.emplace_back(pPosition, pLength);
 }
 
-TRWMediaplayerLo::TRWMediaplayerLo(QObject *owner)
-    : QObject(owner), FParent(qobject_cast<QWidget *>(owner))
+TRWMediaplayerLo::TRWMediaplayerLo(QObject *owner) : QObject(owner), FParent(qobject_cast<QWidget *>(owner))
 {
 }
 

@@ -17,8 +17,7 @@ enum TRWPlayState : int { psInactive = 0, psPlaying = 1, psPaused = 2, psStopped
 enum TRWMediaplayers : int { mpMediaplayer = 0, mpWMP = 1, mpVLC = 2 };
 
 // Display names indexed by TRWMediaplayers; the setup dialog lists them from index 1 on.
-inline constexpr std::array<const char *, 3> MediaplayerNames{
-    "Mediaplayer", "Qt Multimedia", "VLC Media Player"};
+inline constexpr std::array<const char *, 3> MediaplayerNames{"Mediaplayer", "Qt Multimedia", "VLC Media Player"};
 
 // Value when it is a valid ordinal, otherwise pDefault.
 TRWMediaplayers IntToMediaplayer(int value, TRWMediaplayers pDefault);
@@ -154,7 +153,6 @@ protected:
     void TimerTick();
 
 private:
-
     QPointer<QWidget> FParent;
     TRWPlayState FPlayState = psInactive;
     QPointer<QWidget> FDisplay;

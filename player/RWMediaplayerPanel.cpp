@@ -50,8 +50,7 @@ TRWMediaplayers AvailableDecoder(TRWMediaplayers pDecoder)
     return mpWMP;
 }
 
-TRWMediaplayerPanel::TRWMediaplayerPanel(QWidget *parent)
-    : QFrame(parent)
+TRWMediaplayerPanel::TRWMediaplayerPanel(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
 
@@ -127,8 +126,7 @@ void TRWMediaplayerPanel::SetFileName(const QString &value)
     if (!FPlayer)
         return;
     const QFileInfo info(value);
-    const bool usable = !IsBlank(value) && info.exists()
-                        && (!info.isDir() || FPlayer->CanPlayFolders());
+    const bool usable = !IsBlank(value) && info.exists() && (!info.isDir() || FPlayer->CanPlayFolders());
     if (!usable) {
         CloseVideo();
         return;
@@ -233,8 +231,7 @@ void TRWMediaplayerPanel::UpdateTrackbar()
 {
     if (!FTrackbar)
         return;
-    const bool visible = FPlayer
-                         && (FPlayer->PlayState() == psPlaying || FPlayer->PlayState() == psPaused);
+    const bool visible = FPlayer && (FPlayer->PlayState() == psPlaying || FPlayer->PlayState() == psPaused);
     FTrackbar->setVisible(visible);
     if (!visible)
         return;
@@ -247,15 +244,14 @@ void TRWMediaplayerPanel::AlignTrackbar()
 {
     if (!FTrackbar || !FControlPanel)
         return;
-    SetTrackbarInternally([this] {
-        FTrackbar->resize(FControlPanel->width() - 2 * TrackbarMargin, FTrackbar->sizeHint().height());
-    });
+    SetTrackbarInternally(
+        [this] { FTrackbar->resize(FControlPanel->width() - 2 * TrackbarMargin, FTrackbar->sizeHint().height()); });
 }
 
 void TRWMediaplayerPanel::evTimer()
 {
-    if (FPlayer && FTimer->isActive() && !IsBlank(FPlayer->FileName()) && FPlayer->Length() > 0
-        && !FPlayer->Busy() && FTrackbar && !FTrackbarMousePressed) {
+    if (FPlayer && FTimer->isActive() && !IsBlank(FPlayer->FileName()) && FPlayer->Length() > 0 && !FPlayer->Busy()
+        && FTrackbar && !FTrackbarMousePressed) {
         const int seconds = FPlayer->Position() / 1000;
         SetTrackbarInternally([&] { FTrackbar->setValue(seconds); });
     }

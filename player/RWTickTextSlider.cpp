@@ -4,8 +4,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-TTickTextSlider::TTickTextSlider(QWidget *parent)
-    : QSlider(Qt::Horizontal, parent)
+TTickTextSlider::TTickTextSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
     setTickPosition(QSlider::TicksAbove);
     setTickInterval(1);

@@ -19,39 +19,39 @@ namespace {
 
 // Every function the program needs, in the order they are resolved. A library that
 // lacks one of them is refused, even where nothing calls it.
-#define KC_VLC_FUNCTIONS(X)                                                                        \
-    X(libvlc_new)                                                                                  \
-    X(libvlc_release)                                                                              \
-    X(libvlc_audio_set_mute)                                                                       \
-    X(libvlc_event_attach)                                                                         \
-    X(libvlc_event_detach)                                                                         \
-    X(libvlc_get_version)                                                                          \
-    X(libvlc_media_add_option)                                                                     \
-    X(libvlc_media_player_get_rate)                                                                \
-    X(libvlc_media_get_state)                                                                      \
-    X(libvlc_media_new_path)                                                                       \
-    X(libvlc_media_release)                                                                        \
-    X(libvlc_media_player_new)                                                                     \
-    X(libvlc_media_player_event_manager)                                                           \
-    X(libvlc_media_player_release)                                                                 \
-    X(libvlc_media_player_play)                                                                    \
-    X(libvlc_media_player_pause)                                                                   \
-    X(libvlc_media_player_stop)                                                                    \
-    X(libvlc_media_player_get_length)                                                              \
-    X(libvlc_media_player_get_state)                                                               \
-    X(libvlc_media_player_get_time)                                                                \
-    X(libvlc_media_player_is_seekable)                                                             \
-    X(libvlc_media_player_next_chapter)                                                            \
-    X(libvlc_media_player_set_chapter)                                                             \
-    X(libvlc_media_player_set_xwindow)                                                             \
-    X(libvlc_media_player_set_media)                                                               \
-    X(libvlc_media_player_set_rate)                                                                \
-    X(libvlc_media_player_set_time)                                                                \
-    X(libvlc_video_take_snapshot)                                                                  \
-    X(libvlc_video_get_scale)                                                                      \
-    X(libvlc_video_get_size)                                                                       \
-    X(libvlc_video_set_scale)                                                                      \
-    X(libvlc_video_set_key_input)                                                                  \
+#define KC_VLC_FUNCTIONS(X)                                                                                            \
+    X(libvlc_new)                                                                                                      \
+    X(libvlc_release)                                                                                                  \
+    X(libvlc_audio_set_mute)                                                                                           \
+    X(libvlc_event_attach)                                                                                             \
+    X(libvlc_event_detach)                                                                                             \
+    X(libvlc_get_version)                                                                                              \
+    X(libvlc_media_add_option)                                                                                         \
+    X(libvlc_media_player_get_rate)                                                                                    \
+    X(libvlc_media_get_state)                                                                                          \
+    X(libvlc_media_new_path)                                                                                           \
+    X(libvlc_media_release)                                                                                            \
+    X(libvlc_media_player_new)                                                                                         \
+    X(libvlc_media_player_event_manager)                                                                               \
+    X(libvlc_media_player_release)                                                                                     \
+    X(libvlc_media_player_play)                                                                                        \
+    X(libvlc_media_player_pause)                                                                                       \
+    X(libvlc_media_player_stop)                                                                                        \
+    X(libvlc_media_player_get_length)                                                                                  \
+    X(libvlc_media_player_get_state)                                                                                   \
+    X(libvlc_media_player_get_time)                                                                                    \
+    X(libvlc_media_player_is_seekable)                                                                                 \
+    X(libvlc_media_player_next_chapter)                                                                                \
+    X(libvlc_media_player_set_chapter)                                                                                 \
+    X(libvlc_media_player_set_xwindow)                                                                                 \
+    X(libvlc_media_player_set_media)                                                                                   \
+    X(libvlc_media_player_set_rate)                                                                                    \
+    X(libvlc_media_player_set_time)                                                                                    \
+    X(libvlc_video_take_snapshot)                                                                                      \
+    X(libvlc_video_get_scale)                                                                                          \
+    X(libvlc_video_get_size)                                                                                           \
+    X(libvlc_video_set_scale)                                                                                          \
+    X(libvlc_video_set_key_input)                                                                                      \
     X(libvlc_video_set_mouse_input)
 
 struct TVLCApi
@@ -95,7 +95,7 @@ bool Resolve(TFunction &function, const char *name)
 bool ResolveAll()
 {
     TVLCApi &api = Library().Api;
-#define KC_VLC_RESOLVE(name) && Resolve(api.name, #name)
+#define KC_VLC_RESOLVE(name) &&Resolve(api.name, #name)
     return true KC_VLC_FUNCTIONS(KC_VLC_RESOLVE);
 #undef KC_VLC_RESOLVE
 }
@@ -129,17 +129,16 @@ constexpr int VLCStateOpening = libvlc_Opening;
 constexpr int VLCStateBuffering = libvlc_Buffering;
 constexpr int MaxOpeningPolls = 20000;
 
-const QStringList VLCExtensions{
-    "3g2",  "3gp",   "3gp2",  "3gpp",  "amv",  "asf",  "avi", "bin",  "cue",  "divx", "dv",
-    "flv",  "gxf",   "iso",   "m1mv",  "m2v",  "m2t",  "m2ts", "m4v", "mkv",  "mov",  "mp2",
-    "mp2v", "mp4",   "mp4v",  "mpa",   "mpe",  "mpeg", "mpeg1", "mpeg2", "mpeg4", "mpg", "mpv2",
-    "mts",  "mxf",   "nsv",   "nuv",   "ogg",  "ogm",  "ogv",  "ogx",  "ps",   "rec",  "rm",
-    "rmvb", "tod",   "ts",    "tts",   "vob",  "vro",  "webm", "wmv"};
+const QStringList VLCExtensions{"3g2",  "3gp", "3gp2", "3gpp", "amv", "asf",  "avi",   "bin",   "cue",   "divx", "dv",
+                                "flv",  "gxf", "iso",  "m1mv", "m2v", "m2t",  "m2ts",  "m4v",   "mkv",   "mov",  "mp2",
+                                "mp2v", "mp4", "mp4v", "mpa",  "mpe", "mpeg", "mpeg1", "mpeg2", "mpeg4", "mpg",  "mpv2",
+                                "mts",  "mxf", "nsv",  "nuv",  "ogg", "ogm",  "ogv",   "ogx",   "ps",    "rec",  "rm",
+                                "rmvb", "tod", "ts",   "tts",  "vob", "vro",  "webm",  "wmv"};
 
 // The six notifications the player follows, in the order they are attached.
-constexpr std::array<libvlc_event_e, 6> FollowedEvents{
-    libvlc_MediaPlayerBuffering, libvlc_MediaPlayerEndReached, libvlc_MediaPlayerLengthChanged,
-    libvlc_MediaPlayerPlaying,   libvlc_MediaPlayerPaused,     libvlc_MediaPlayerStopped};
+constexpr std::array<libvlc_event_e, 6> FollowedEvents{libvlc_MediaPlayerBuffering,     libvlc_MediaPlayerEndReached,
+                                                       libvlc_MediaPlayerLengthChanged, libvlc_MediaPlayerPlaying,
+                                                       libvlc_MediaPlayerPaused,        libvlc_MediaPlayerStopped};
 
 } // namespace
 
@@ -148,8 +147,7 @@ bool ResolveVLCFunction(void **proc, const char *name)
     *proc = Library().Handle ? dlsym(Library().Handle, name) : nullptr;
     if (*proc)
         return true;
-    Library().LastError = QStringLiteral("Procedure \"") + QString::fromLatin1(name)
-                          + QStringLiteral("\" not found!");
+    Library().LastError = QStringLiteral("Procedure \"") + QString::fromLatin1(name) + QStringLiteral("\" not found!");
     return false;
 }
 
@@ -163,8 +161,8 @@ bool LoadVLCLibrary()
             library.InstallDir = LoadedFolder(library.Handle);
         } else {
             const char *reason = dlerror();
-            library.LastError = "Library not found " + library.FileName + ", dlerror() = "
-                                + QString::fromLocal8Bit(reason ? reason : "");
+            library.LastError = "Library not found " + library.FileName
+                                + ", dlerror() = " + QString::fromLocal8Bit(reason ? reason : "");
         }
     }
     if (!library.Handle)
@@ -197,8 +195,7 @@ void SetVLCArguments(const QStringList &arguments)
     Library().Arguments = arguments;
 }
 
-TRWVLCPlayer::TRWVLCPlayer(QObject *owner)
-    : TRWMediaplayerLo(owner)
+TRWVLCPlayer::TRWVLCPlayer(QObject *owner) : TRWMediaplayerLo(owner)
 {
     StartTimer(500);
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int PositionInterval = 500;
 
-const QStringList WMPExtensions{"avi", "mpeg", "mpg", "mp4", "m1v", "m2v", "mod", "mpa",
+const QStringList WMPExtensions{"avi", "mpeg", "mpg", "mp4", "m1v", "m2v",  "mod", "mpa",
                                 "mpe", "ifo",  "vob", "wmv", "mkv", "webm", "mov"};
 
 // Qt's ffmpeg back end crashes when a sound output is attached on a machine without
@@ -46,8 +46,7 @@ TRWPlayState ToPlayState(QMediaPlayer::PlaybackState pState)
 
 } // namespace
 
-TRWWMP::TRWWMP(QObject *owner)
-    : TRWMediaplayerLo(owner)
+TRWWMP::TRWWMP(QObject *owner) : TRWMediaplayerLo(owner)
 {
     StartTimer(PositionInterval);
 }
@@ -63,8 +62,7 @@ QString TRWWMP::PlaybackErrorText(const QString &pFileName, const QString &pReas
 {
     if (!QFileInfo::exists(pFileName))
         return QString("Die Videodatei \"%1\" wurde nicht gefunden").arg(pFileName);
-    return JoinNonEmpty(QString("Die Videodatei \"%1\" kann nicht abgespielt werden").arg(pFileName),
-                        pReason, ":\n");
+    return JoinNonEmpty(QString("Die Videodatei \"%1\" kann nicht abgespielt werden").arg(pFileName), pReason, ":\n");
 }
 
 bool TRWWMP::EnsurePlayer()

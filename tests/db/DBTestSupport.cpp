@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TTempDatabase::TTempDatabase(const QString &fileName)
-    : FFileName(ProgramDir.FilePath(fileName))
+TTempDatabase::TTempDatabase(const QString &fileName) : FFileName(ProgramDir.FilePath(fileName))
 {
     QFile file(FFileName);
     file.open(QIODevice::WriteOnly); // an empty file is an empty SQLite database
@@ -42,20 +41,36 @@ namespace {
 QList<TDAProviderTypeRow> FakeProviderTypes(const QString &dbmsName)
 {
     if (dbmsName == "MS Jet")
-        return {{"Short", "", false},      {"Long", "", false},         {"Single", "", false},
-                {"Double", "", false},     {"Currency", "", false},     {"DateTime", "", false},
-                {"Bit", "", false},        {"Byte", "", false},         {"LongText", "", false},
-                {"VarChar", "max length", false}, {"Decimal", "precision,scale", false}};
+        return {{"Short", "", false},
+                {"Long", "", false},
+                {"Single", "", false},
+                {"Double", "", false},
+                {"Currency", "", false},
+                {"DateTime", "", false},
+                {"Bit", "", false},
+                {"Byte", "", false},
+                {"LongText", "", false},
+                {"VarChar", "max length", false},
+                {"Decimal", "precision,scale", false}};
     if (dbmsName == "Microsoft SQL Server")
-        return {{"int", "", false},         {"int identity", "", true}, {"smallint", "", false},
-                {"bit", "", false},         {"varchar", "max length", false}, {"char", "length", false},
-                {"text", "", false},        {"datetime", "", false},    {"decimal", "precision,scale", false},
-                {"numeric", "precision,scale", false}, {"float", "", false}};
-    return {{"bit", "", false},           {"tinyint", "", false},  {"smallint", "", false},
-            {"int", "", false},           {"integer", "", false},  {"int unsigned auto_increment", "", true},
-            {"double", "", false},        {"decimal", "precision,scale", false},
-            {"date", "", false},          {"time", "", false},     {"datetime", "", false},
-            {"varchar", "length", false}, {"char", "length", false}, {"text", "", false},
+        return {{"int", "", false},
+                {"int identity", "", true},
+                {"smallint", "", false},
+                {"bit", "", false},
+                {"varchar", "max length", false},
+                {"char", "length", false},
+                {"text", "", false},
+                {"datetime", "", false},
+                {"decimal", "precision,scale", false},
+                {"numeric", "precision,scale", false},
+                {"float", "", false}};
+    return {{"bit", "", false},        {"tinyint", "", false},
+            {"smallint", "", false},   {"int", "", false},
+            {"integer", "", false},    {"int unsigned auto_increment", "", true},
+            {"double", "", false},     {"decimal", "precision,scale", false},
+            {"date", "", false},       {"time", "", false},
+            {"datetime", "", false},   {"varchar", "length", false},
+            {"char", "length", false}, {"text", "", false},
             {"longtext", "", false}};
 }
 

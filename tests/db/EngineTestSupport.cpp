@@ -36,9 +36,8 @@ void StopOwnServer()
     const QString folder = OwnServerFolder();
     if (folder.isEmpty())
         return;
-    const QByteArray command = QStringLiteral("'%1' stop '%2' >/dev/null 2>&1; rm -rf '%2'")
-                                   .arg(ServerScript, folder)
-                                   .toLocal8Bit();
+    const QByteArray command =
+        QStringLiteral("'%1' stop '%2' >/dev/null 2>&1; rm -rf '%2'").arg(ServerScript, folder).toLocal8Bit();
     [[maybe_unused]] const int result = std::system(command.constData());
 }
 
@@ -167,8 +166,8 @@ TEngineDatabase::TEngineDatabase(TTestEngine engine, const QString &programDir, 
     }
     FServerDatabase = QStringLiteral("kc_%1_%2").arg(getpid()).arg(++GDatabaseCounter);
     TBareConnection(QStringLiteral("QODBC"), server.ServerEntries())
-        .Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                  .arg(FServerDatabase));
+        .Exec(
+            QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(FServerDatabase));
     QFile dsn(programDir + '/' + databaseName + QStringLiteral(".DSN"));
     EXPECT_TRUE(dsn.open(QIODevice::WriteOnly | QIODevice::Text));
     QTextStream(&dsn) << "[ODBC]\nDRIVER=" << server.DriverName() << "\nSOCKET=" << server.Socket()
@@ -185,8 +184,7 @@ TEngineDatabase::~TEngineDatabase()
 QString TEngineDatabase::ConnectionString() const
 {
     if (FEngine == TTestEngine::SQLite)
-        return QStringLiteral("Provider=SQLite;Data Source=") + DataDir() + '/' + FDatabaseName
-               + QStringLiteral(".db");
+        return QStringLiteral("Provider=SQLite;Data Source=") + DataDir() + '/' + FDatabaseName + QStringLiteral(".db");
     return QStringLiteral("Provider=MSDASQL.1;Data Source=%1;Initial Catalog=%2").arg(TestDataSource, FServerDatabase);
 }
 

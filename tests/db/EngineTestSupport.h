@@ -64,13 +64,11 @@ public:
     QStringList IndexedColumns(const QString &tableName) const;
 
 private:
-
     TTestEngine FEngine;
     QString FProgramDir;
     QString FDatabaseName;
     QString FServerDatabase; // MariaDB only
 };
-
 
 // The program's match database on one engine per test: a temporary program folder
 // with settings and recorded messages, the database freed and removed afterwards.

@@ -29,8 +29,7 @@ void TSQLiteFile::Exec(const QStringList &pStatements)
 {
     for (const QString &statement : pStatements) {
         QSqlQuery query(FDatabase);
-        ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": "
-                                           << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": " << query.lastError().text().toStdString();
     }
 }
 
@@ -61,7 +60,7 @@ QStringList TSQLiteFile::Rows(const QString &pSQL)
 QStringList TSQLiteFile::Tables()
 {
     return Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                  "AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+                               "AND name NOT LIKE 'sqlite_%' ORDER BY name"));
 }
 
 QStringList TSQLiteFile::Columns(const QString &pTableName)
@@ -72,8 +71,8 @@ QStringList TSQLiteFile::Columns(const QString &pTableName)
 QStringList TSQLiteFile::Indexes(const QString &pTableName)
 {
     return Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' "
-                                  "AND name NOT LIKE 'sqlite_%' ORDER BY name")
-                       .arg(pTableName));
+                               "AND name NOT LIKE 'sqlite_%' ORDER BY name")
+                    .arg(pTableName));
 }
 
 QStringList TSQLiteFile::Schema()

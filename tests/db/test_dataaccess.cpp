@@ -80,7 +80,7 @@ TEST(DAConnectionTest, PropertiesAndSchemaRowsets)
     for (const TDAProviderTypeRow &row : connection.SchemaProviderTypes())
         types.append(row.TYPE_NAME);
     EXPECT_THAT(types, ::testing::IsSupersetOf({"VARCHAR", "INTEGER", "SMALLINT", "BOOLEAN", "DOUBLE", "NUMERIC",
-                                                 "DATE", "DATETIME", "TIME", "TEXT"}));
+                                                "DATE", "DATETIME", "TIME", "TEXT"}));
 }
 
 TEST(DAConnectionTest, FailingStatementThrowsWithEngineText)
@@ -279,10 +279,10 @@ TEST_F(DataAccessTest, EventsFireInOrder)
     query->Insert();
     query->Cancel();
     query->Delete();
-    EXPECT_THAT(events, ElementsAre("BeforeEdit", "AfterEdit", "DataChange:Name", "BeforePost", "DataChange",
-                                    "AfterPost", "BeforeInsert", "OnNewRecord", "DataChange", "AfterInsert",
-                                    "BeforeCancel", "DataChange", "AfterCancel", "BeforeDelete", "DataChange",
-                                    "AfterDelete"));
+    EXPECT_THAT(events,
+                ElementsAre("BeforeEdit", "AfterEdit", "DataChange:Name", "BeforePost", "DataChange", "AfterPost",
+                            "BeforeInsert", "OnNewRecord", "DataChange", "AfterInsert", "BeforeCancel", "DataChange",
+                            "AfterCancel", "BeforeDelete", "DataChange", "AfterDelete"));
 }
 
 TEST_F(DataAccessTest, VetoInBeforePostKeepsEditing)

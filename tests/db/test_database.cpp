@@ -79,8 +79,7 @@ public:
 class TTestDB : public TRWDBAdo
 {
 public:
-    TTestDB(QObject *AOwner, const QString &pDatabaseName)
-        : TRWDBAdo(AOwner, pDatabaseName)
+    TTestDB(QObject *AOwner, const QString &pDatabaseName) : TRWDBAdo(AOwner, pDatabaseName)
     {
         AutoIncSupported = true;
     }
@@ -162,10 +161,9 @@ TEST_F(DatabaseTest, TablesAreCreatedWithIndicesAndChecked)
         EXPECT_TRUE(db->TableExists(info->TableID));
         EXPECT_TRUE(db->CheckTableStructure(info->TableName, false));
     }
-    EXPECT_THAT(Columns("Spiele"),
-                ElementsAre("ID INTEGER", "ENTRYDATE DATE", "ENTRYUSER VARCHAR(20)", "UPDATEDATE DATE",
-                            "UPDATEUSER VARCHAR(20)", "Bezeichnung VARCHAR(100)", "IDHomeTeam INTEGER",
-                            "IDGastTeam INTEGER", "IDLiga INTEGER"));
+    EXPECT_THAT(Columns("Spiele"), ElementsAre("ID INTEGER", "ENTRYDATE DATE", "ENTRYUSER VARCHAR(20)",
+                                               "UPDATEDATE DATE", "UPDATEUSER VARCHAR(20)", "Bezeichnung VARCHAR(100)",
+                                               "IDHomeTeam INTEGER", "IDGastTeam INTEGER", "IDLiga INTEGER"));
     EXPECT_EQ(Db.Scalar("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type='index' "
                         "ORDER BY name)")
                   .toString(),
@@ -267,7 +265,8 @@ TEST(UserTest, NameFromTheCommandLine)
         TRWUser user;
         const QString accountName = user.UserName();
         user.ReadCommandLine(c.Arguments);
-        EXPECT_EQ(user.UserName(), c.Expected.isEmpty() ? accountName : c.Expected) << c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(user.UserName(), c.Expected.isEmpty() ? accountName : c.Expected)
+            << c.Arguments.join(' ').toStdString();
     }
     TRWUser user;
     EXPECT_EQ(user.UserName(), GetSystemUserName().isEmpty() ? QString("unknown") : GetSystemUserName());

@@ -1,7 +1,7 @@
 // Dataset wrappers on a real SQLite file.
 #include "DatasourceTestSupport.h"
-#include "RWDatasource.h"
 #include "RWDBItems.h"
+#include "RWDatasource.h"
 #include "RWMessages.h"
 
 #include <QApplication>
@@ -134,8 +134,9 @@ TEST_F(DatasourceTest, AuditColumnsOnFirstPostAndLaterPosts)
     const QVariant id = tags->RecordIdent();
     ASSERT_FALSE(id.isNull());
     const QString row = "Tags WHERE ID=" + id.toString();
-    EXPECT_EQ(Count(row + " AND ENTRYDATE='" + QDate::currentDate().toString(Qt::ISODate) + "' AND ENTRYUSER='Trainer'"
-                    " AND UPDATEDATE IS NULL AND UPDATEUSER IS NULL"),
+    EXPECT_EQ(Count(row + " AND ENTRYDATE='" + QDate::currentDate().toString(Qt::ISODate)
+                    + "' AND ENTRYUSER='Trainer'"
+                      " AND UPDATEDATE IS NULL AND UPDATEUSER IS NULL"),
               1);
 
     Db.Database()->User()->SetUserName("Analyst");
@@ -143,8 +144,10 @@ TEST_F(DatasourceTest, AuditColumnsOnFirstPostAndLaterPosts)
     ASSERT_TRUE(Hi(again)->FindRecByID(id));
     EXPECT_TRUE(again->SetValue("Situation", "Freistoß"));
     again->Post();
-    EXPECT_EQ(Count(row + " AND Situation='Freistoß' AND ENTRYUSER='Trainer' AND UPDATEUSER='Analyst' AND "
-                          "UPDATEDATE='" + QDate::currentDate().toString(Qt::ISODate) + "'"),
+    EXPECT_EQ(Count(row
+                    + " AND Situation='Freistoß' AND ENTRYUSER='Trainer' AND UPDATEUSER='Analyst' AND "
+                      "UPDATEDATE='"
+                    + QDate::currentDate().toString(Qt::ISODate) + "'"),
               1);
 }
 
@@ -183,9 +186,9 @@ TEST_F(DatasourceTest, SetValueRules)
         bool ClearEmpty;
         QString Stored; // the column as SQLite holds it afterwards
     } cases[] = {
-        {"Position", 0, true, ""},       {"Position", 0, false, "0"},      {"Position", 250, true, "250"},
-        {"Situation", " ", true, ""},    {"Situation", " ", false, " "},   {"Wert", 0.0, true, ""},
-        {"Wert", 2.5, false, "2.5"},     {"Situation", QVariant(), true, ""},
+        {"Position", 0, true, ""},    {"Position", 0, false, "0"},         {"Position", 250, true, "250"},
+        {"Situation", " ", true, ""}, {"Situation", " ", false, " "},      {"Wert", 0.0, true, ""},
+        {"Wert", 2.5, false, "2.5"},  {"Situation", QVariant(), true, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Field.toStdString() + "=" + c.Value.toString().toStdString());
@@ -388,8 +391,8 @@ TEST_F(DatasourceTest, RecordCopyAppendsACopyOrLetsTheFunctionVetoIt)
 {
     Wrapper tags = Open(tidTestTags);
     ASSERT_TRUE(Hi(tags)->FindRecByID(2));
-    const QVariant copy = Hi(tags)->RecordCopy(
-        [](TRWDatasource &record) { return record.SetValue("Situation", "Kopie"); }, true);
+    const QVariant copy =
+        Hi(tags)->RecordCopy([](TRWDatasource &record) { return record.SetValue("Situation", "Kopie"); }, true);
     ASSERT_FALSE(copy.isNull());
     EXPECT_EQ(tags->RecordIdent(), copy);
     EXPECT_EQ(tags->GetInteger("Position"), 200);

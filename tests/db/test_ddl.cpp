@@ -51,10 +51,9 @@ TEST(DDLTest, ColumnListPerDatabaseKind)
          "[Name] VarChar(100)"},
         {"ident on Jet", jet, [](TRWTableDef &d) { d.AddField("ID", fcAutoInc, 10, 0); }, "ID", true,
          "[ID] INT IDENTITY(1,1) PRIMARY KEY"},
-        {"ident on Jet without auto-increment", jet, [](TRWTableDef &d) { d.AddField("ID", fcAutoInc, 10, 0); },
-         "id", false, "[ID] INTEGER PRIMARY KEY"},
-        {"link column on Jet", jet, [](TRWTableDef &d) { d.AddLinkField("IDMatch"); }, "", true,
-         "[IDMatch] DOUBLE"},
+        {"ident on Jet without auto-increment", jet, [](TRWTableDef &d) { d.AddField("ID", fcAutoInc, 10, 0); }, "id",
+         false, "[ID] INTEGER PRIMARY KEY"},
+        {"link column on Jet", jet, [](TRWTableDef &d) { d.AddLinkField("IDMatch"); }, "", true, "[IDMatch] DOUBLE"},
         {"Jet types from the provider", jet,
          [](TRWTableDef &d) {
              d.AddIntField("Level", 3);
@@ -82,8 +81,7 @@ TEST(DDLTest, ColumnListPerDatabaseKind)
          "\"Zeit\" DATETIME, \"Name\" varchar(50)"},
         {"ident on MySQL", mySql, [](TRWTableDef &d) { d.AddField("ID", fcAutoInc, 10, 0); }, "ID", true,
          "`ID` INT AUTO_INCREMENT NOT NULL PRIMARY KEY"},
-        {"Boolean on MySQL", mySql, [](TRWTableDef &d) { d.AddBooleanField("Aktiv"); }, "", true,
-         "`Aktiv` tinyint"},
+        {"Boolean on MySQL", mySql, [](TRWTableDef &d) { d.AddBooleanField("Aktiv"); }, "", true, "`Aktiv` tinyint"},
         {"MySQL sizes", mySql,
          [](TRWTableDef &d) {
              d.AddStrField("Na`me", 50);
@@ -176,9 +174,15 @@ TEST(DDLTest, QuoteFieldNamePerKind)
 TEST(DDLTest, GetDBMSComparesWholeTrimmedNames)
 {
     const std::pair<const char *, TDBMS> cases[] = {
-        {"MS Jet ", dbMSJet},        {"MS Jet 4.0", dbUnknown},         {"ms jet", dbMSJet},
-        {"SQLite", dbSQLite},        {"MySQL", dbMySQL},                {"MariaDB", dbMySQL},
-        {" Microsoft SQL Server", dbMSSQL}, {"ACCESS", dbMSAccess},     {"", dbUnknown},
+        {"MS Jet ", dbMSJet},
+        {"MS Jet 4.0", dbUnknown},
+        {"ms jet", dbMSJet},
+        {"SQLite", dbSQLite},
+        {"MySQL", dbMySQL},
+        {"MariaDB", dbMySQL},
+        {" Microsoft SQL Server", dbMSSQL},
+        {"ACCESS", dbMSAccess},
+        {"", dbUnknown},
     };
     for (const auto &[name, kind] : cases)
         EXPECT_EQ(GetDBMS(QString(name)), kind) << name;
@@ -221,8 +225,7 @@ TEST(DDLTest, TableFromDefinitionOnSQLite)
     while (info.next())
         columns.append(info.value(1).toString());
     EXPECT_THAT(columns, ElementsAre("ID", "ENTRYDATE", "ENTRYUSER", "UPDATEDATE", "UPDATEUSER", "Name", "IDMatch"));
-    EXPECT_EQ(db.Scalar("SELECT group_concat(name) FROM sqlite_master WHERE type='index'").toString(),
-              "Tags_IDMatch");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(name) FROM sqlite_master WHERE type='index'").toString(), "Tags_IDMatch");
 
     db.Exec({"INSERT INTO Tags (Name) VALUES ('a')", "INSERT INTO Tags (Name) VALUES ('b')",
              "DELETE FROM Tags WHERE ID=2", "INSERT INTO Tags (Name) VALUES ('c')"});

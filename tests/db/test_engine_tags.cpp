@@ -63,8 +63,8 @@ TEST_P(EngineTagsTest, TwoProgramsStoringIntoTheirMatchesAtOnceLoseAndDoubleNoth
     for (int i = 0; i < 2; ++i) {
         clients[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
         clients[i].start(QStringLiteral(KC_ENGINE_CLIENT),
-                         {FProgramDir.Path(), FSettings.DatabaseName(), QString::number(i + 1),
-                          QString::number(Rounds), QString::number(TagsPerRound)});
+                         {FProgramDir.Path(), FSettings.DatabaseName(), QString::number(i + 1), QString::number(Rounds),
+                          QString::number(TagsPerRound)});
     }
     for (QProcess &client : clients) {
         ASSERT_TRUE(client.waitForFinished(180000));

@@ -23,7 +23,6 @@ namespace {
 class EngineDBTest : public EngineTest
 {
 protected:
-
     QStringList ColumnNames(const QString &tableName) const
     {
         TDAQuery query;
@@ -77,7 +76,6 @@ protected:
         EXPECT_TRUE(wrapper->FindRecByID(id));
         return RunCommand([&] { wrapper->Delete(); });
     }
-
 };
 
 TEST_P(EngineDBTest, AFreshStartCreatesTheTablesWithTheirColumnsAndLinkIndexesAndASecondChangesNothing)
@@ -137,9 +135,9 @@ TEST_P(EngineDBTest, DatasetsAppendEditAndDeleteWithKeysAndAuditColumns)
     ASSERT_GT(keys[0], 0);
     EXPECT_GT(keys[1], keys[0]);
     const QString first = QString::number(keys[0]);
-    EXPECT_THAT(FDatabase->Column("SELECT Name FROM Teams ORDER BY ID"),
-                ElementsAre("Köln", "O'Neil \"Kid\" \\ 100%"));
-    EXPECT_THAT(FDatabase->Column("SELECT ENTRYUSER FROM Teams WHERE ID = " + first), ElementsAre(MatchDB->User()->UserName()));
+    EXPECT_THAT(FDatabase->Column("SELECT Name FROM Teams ORDER BY ID"), ElementsAre("Köln", "O'Neil \"Kid\" \\ 100%"));
+    EXPECT_THAT(FDatabase->Column("SELECT ENTRYUSER FROM Teams WHERE ID = " + first),
+                ElementsAre(MatchDB->User()->UserName()));
     EXPECT_EQ(QDate::fromString(FDatabase->Column("SELECT ENTRYDATE FROM Teams WHERE ID = " + first).value(0).left(10),
                                 Qt::ISODate),
               QDate::currentDate());
@@ -183,15 +181,19 @@ TEST_P(EngineDBTest, TheDialectsTextsSelectTheRightRows)
         {"day", [](const TRWSQL &s) { return s.SQLDay("Spiele.Datum") + "=24"; }, {"1"}},
         {"date value", [](const TRWSQL &s) { return "Spiele.Datum=" + s.ValueToStr(QDate(2020, 3, 24)); }, {"1"}},
         {"date from parts", [](const TRWSQL &s) { return "Spiele.Datum<" + s.SQLDate(1, 1, 1900); }, {"2"}},
-        {"text without case", [](const TRWSQL &s) { return "Spiele.Bezeichnung=" + s.ValueToStr(QStringLiteral("KÖLN")); },
+        {"text without case",
+         [](const TRWSQL &s) { return "Spiele.Bezeichnung=" + s.ValueToStr(QStringLiteral("KÖLN")); },
          {"1"}},
-        {"quoted text", [](const TRWSQL &s) { return "Spiele.Bezeichnung=" + s.ValueToStr(QStringLiteral("\"Bayern\"")); },
+        {"quoted text",
+         [](const TRWSQL &s) { return "Spiele.Bezeichnung=" + s.ValueToStr(QStringLiteral("\"Bayern\"")); },
          {"2"}},
         {"double", [](const TRWSQL &s) { return "Spiele.HeimErgebnis<" + s.ValueToStr(2.5); }, {"1"}},
         {"round", [](const TRWSQL &s) { return s.SQLRound("Spiele.HeimErgebnis*1.0/4", 1) + "=0.5"; }, {"1"}},
-        {"count", [](const TRWSQL &s) { return "2=(SELECT " + s.SQLAggregat(sqlCount, "HeimErgebnis") + " FROM Spiele)"; },
+        {"count",
+         [](const TRWSQL &s) { return "2=(SELECT " + s.SQLAggregat(sqlCount, "HeimErgebnis") + " FROM Spiele)"; },
          {"1", "2", "3"}},
-        {"sum or zero", [](const TRWSQL &s) { return "0=(SELECT " + s.SQLAggregat(sqlSummeNVL, "ID") + " FROM Teams)"; },
+        {"sum or zero",
+         [](const TRWSQL &s) { return "0=(SELECT " + s.SQLAggregat(sqlSummeNVL, "ID") + " FROM Teams)"; },
          {"1", "2", "3"}},
     };
     TRWSQL sql;
@@ -208,10 +210,11 @@ TEST_P(EngineDBTest, TheDialectsTextsSelectTheRightRows)
 TEST_P(EngineDBTest, TheQueryBuilderJoinsLimitsAndCombinesClauses)
 {
     Start();
-    FDatabase->Exec({"INSERT INTO Teams (ID, Name) VALUES (1, 'Heim'), (2, 'Gast')",
-                     "INSERT INTO Spiele (ID, Bezeichnung, Datum, IDHomeTeam, IDGastTeam) "
-                     "VALUES (1, 'Eins', '2024-05-01', 1, 2)",
-                     "INSERT INTO Tags (IDMatch, Position, IDTeam) VALUES (1, 1000, 1), (1, 2000, NULL), (1, 3000, 2)"});
+    FDatabase->Exec(
+        {"INSERT INTO Teams (ID, Name) VALUES (1, 'Heim'), (2, 'Gast')",
+         "INSERT INTO Spiele (ID, Bezeichnung, Datum, IDHomeTeam, IDGastTeam) "
+         "VALUES (1, 'Eins', '2024-05-01', 1, 2)",
+         "INSERT INTO Tags (IDMatch, Position, IDTeam) VALUES (1, 1000, 1), (1, 2000, NULL), (1, 3000, 2)"});
     auto tagsWithTeams = [](TJoinType join) {
         auto builder = std::make_unique<TQueryBuilder>();
         builder->SetDatabase(MatchDB);
@@ -244,8 +247,8 @@ TEST_P(EngineDBTest, TheQueryBuilderJoinsLimitsAndCombinesClauses)
 }
 
 // Names that are wildcards, quotes and escape characters to the engines.
-const char *const HostileTeamNames[] = {"100% Bayern", "1000 Freunde", "A_B", "AxB", "O'Neil", "Say \"hi\"",
-                                        "back\\slash", "Köln", "Kiel"};
+const char *const HostileTeamNames[] = {"100% Bayern", "1000 Freunde", "A_B",  "AxB", "O'Neil",
+                                        "Say \"hi\"",  "back\\slash",  "Köln", "Kiel"};
 
 struct TLikeCase
 {

@@ -59,7 +59,11 @@ TEST(FieldDefinitionTest, BaseDefinitionHasIdentAndAuditColumns)
     EXPECT_EQ(definition.IdentFieldName, "ID");
     QStringList columns;
     for (const auto &info : definition.FieldInfoList())
-        columns.append(QString("%1:%2:%3:%4").arg(info->FieldName).arg(info->FieldType).arg(info->FieldSize).arg(info->FieldLabel));
+        columns.append(QString("%1:%2:%3:%4")
+                           .arg(info->FieldName)
+                           .arg(info->FieldType)
+                           .arg(info->FieldSize)
+                           .arg(info->FieldLabel));
     EXPECT_THAT(columns, ElementsAre("ID:14:10:ID", "ENTRYDATE:9:8:Anlagedatum", "ENTRYUSER:1:20:angelegt durch",
                                      "UPDATEDATE:9:8:Änderungsdatum", "UPDATEUSER:1:20:geändert durch"));
 
@@ -141,8 +145,8 @@ TEST_F(CreateFieldsTest, FieldObjectsCarryTheDefinition)
 TEST_F(CreateFieldsTest, NamesArePrefixedAndMadeUnique)
 {
     ASSERT_TRUE(Definition.FieldInfoList().CreateFields(&Query, false));
-    ASSERT_TRUE(Definition.FieldInfoList().CreateFields(&Query, QStringList{"ID", "Kommentar", "Fehlt"}, false,
-                                                        "Anzeige"));
+    ASSERT_TRUE(
+        Definition.FieldInfoList().CreateFields(&Query, QStringList{"ID", "Kommentar", "Fehlt"}, false, "Anzeige"));
     ASSERT_TRUE(Definition.FieldInfoList().CreateFields(&Query, QStringList{"ID", "Kommentar"}, true));
     EXPECT_THAT(FieldNames(Query).mid(8), ElementsAre("ID_1", "Kommentar_1", "Kommentar_2"));
     EXPECT_EQ(Query.FieldByName("ID_1")->DisplayLabel(), "Anzeige");

@@ -25,9 +25,16 @@ const QStringList StandardColumns = {"ID INTEGER", "ENTRYDATE DATE", "ENTRYUSER 
 QStringList MatchColumns()
 {
     QStringList columns = StandardColumns;
-    columns << "Bezeichnung VARCHAR(100)" << "Datum DATE" << "IDHomeTeam INTEGER" << "IDGastTeam INTEGER"
-            << "HeimErgebnis INTEGER" << "GastErgebnis INTEGER" << "HeimZwischenergebnis INTEGER"
-            << "GastZwischenergebnis INTEGER" << "Videotyp INTEGER" << "Videodatei VARCHAR(255)";
+    columns << "Bezeichnung VARCHAR(100)"
+            << "Datum DATE"
+            << "IDHomeTeam INTEGER"
+            << "IDGastTeam INTEGER"
+            << "HeimErgebnis INTEGER"
+            << "GastErgebnis INTEGER"
+            << "HeimZwischenergebnis INTEGER"
+            << "GastZwischenergebnis INTEGER"
+            << "Videotyp INTEGER"
+            << "Videodatei VARCHAR(255)";
     for (int period = 1; period <= 5; ++period)
         columns << QString("PeriodStart%1 INTEGER").arg(period) << QString("PeriodEnd%1 INTEGER").arg(period);
     return columns;
@@ -44,14 +51,15 @@ const TTableCase CurrentSchema[] = {
     {"Situationen", StandardColumns + QStringList{"Bezeichnung VARCHAR(100)"}, {}},
     {"Spiele", MatchColumns(), {"Spiele_IDGastTeam", "Spiele_IDHomeTeam"}},
     {"Tags",
-     StandardColumns + QStringList{"IDMatch INTEGER", "Position INTEGER", "Kickclock INTEGER", "Periodtime INTEGER",
-                                   "Period INTEGER", "Situation VARCHAR(100)", "Kommentar VARCHAR(100)",
-                                   "IDTeam INTEGER", "IDParentNode INTEGER"},
+     StandardColumns
+         + QStringList{"IDMatch INTEGER", "Position INTEGER", "Kickclock INTEGER", "Periodtime INTEGER",
+                       "Period INTEGER", "Situation VARCHAR(100)", "Kommentar VARCHAR(100)", "IDTeam INTEGER",
+                       "IDParentNode INTEGER"},
      {"Tags_IDMatch", "Tags_IDParentNode", "Tags_IDTeam"}},
     {"Teams", StandardColumns + QStringList{"Name VARCHAR(50)"}, {}},
     {"TreeNodes",
-     {"ID INTEGER", "IDMatch INTEGER", "IDTeam INTEGER", "IDParentNode INTEGER", "Level INTEGER",
-      "Caption VARCHAR(80)", "Collapsed BOOLEAN"},
+     {"ID INTEGER", "IDMatch INTEGER", "IDTeam INTEGER", "IDParentNode INTEGER", "Level INTEGER", "Caption VARCHAR(80)",
+      "Collapsed BOOLEAN"},
      {"TreeNodes_IDMatch", "TreeNodes_IDParentNode", "TreeNodes_IDTeam"}},
 };
 
@@ -111,8 +119,8 @@ TEST_F(KCDBTest, AnOlderFileGainsTheColumnsOfPeriodFiveWithoutLosingARow)
 TEST_F(KCDBTest, AMissingTableThatCannotBeCreatedDoesNotStopTheNextOne)
 {
     CreateCurrentFile();
-    TSQLiteFile(FileName()).Exec({"DROP TABLE Situationen", "DROP TABLE Tags",
-                                  "CREATE VIEW Situationen AS SELECT 1 AS Bezeichnung"});
+    TSQLiteFile(FileName())
+        .Exec({"DROP TABLE Situationen", "DROP TABLE Tags", "CREATE VIEW Situationen AS SELECT 1 AS Bezeichnung"});
 
     EXPECT_FALSE(OpenDatabase(nullptr));
 
@@ -128,8 +136,9 @@ TEST_F(KCDBTest, AMissingTableThatCannotBeCreatedDoesNotStopTheNextOne)
 TEST_F(KCDBTest, AnExistingTablePassesWithExtraColumnsAndOtherTypes)
 {
     CreateCurrentFile();
-    TSQLiteFile(FileName()).Exec({"DROP TABLE Teams", "CREATE TABLE Teams (ID INTEGER PRIMARY KEY, ENTRYDATE TEXT, "
-                                  "ENTRYUSER TEXT, UPDATEDATE TEXT, UPDATEUSER TEXT, Name INTEGER, Farbe TEXT)"});
+    TSQLiteFile(FileName())
+        .Exec({"DROP TABLE Teams", "CREATE TABLE Teams (ID INTEGER PRIMARY KEY, ENTRYDATE TEXT, "
+                                   "ENTRYUSER TEXT, UPDATEDATE TEXT, UPDATEUSER TEXT, Name INTEGER, Farbe TEXT)"});
     const QStringList schema = TSQLiteFile(FileName()).Schema();
 
     EXPECT_TRUE(OpenDatabase(nullptr));
@@ -151,8 +160,7 @@ void PrintTo(const TUnusableFileCase &c, std::ostream *out)
 }
 
 class KCDBUnusableFileTest : public KCDBTest, public ::testing::WithParamInterface<TUnusableFileCase>
-{
-};
+{};
 
 QByteArray FileContents(const QString &fileName)
 {
@@ -177,18 +185,19 @@ TEST_P(KCDBUnusableFileTest, IsToldOnceByNameAndLeavesNoDatabase)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KCDBUnusableFileTest,
-    ::testing::Values(
-        TUnusableFileCase{"LinkIntoAMissingFolder",
-                          [](const QString &f) { QFile::link(QDir::tempPath() + "/kc-missing-folder/x.db", f); },
-                          "angelegt"},
-        TUnusableFileCase{"AFolderInItsPlace", [](const QString &f) { QDir().mkpath(f); }, "geöffnet"},
-        TUnusableFileCase{"NoDatabase",
-                          [](const QString &f) {
-                              QFile file(f);
-                              file.open(QIODevice::WriteOnly);
-                              file.write(QByteArray(4096, 'x'));
-                          },
-                          "geöffnet"}),
+    ::testing::Values(TUnusableFileCase{"LinkIntoAMissingFolder",
+                                        [](const QString &f) {
+                                            QFile::link(QDir::tempPath() + "/kc-missing-folder/x.db", f);
+                                        },
+                                        "angelegt"},
+                      TUnusableFileCase{"AFolderInItsPlace", [](const QString &f) { QDir().mkpath(f); }, "geöffnet"},
+                      TUnusableFileCase{"NoDatabase",
+                                        [](const QString &f) {
+                                            QFile file(f);
+                                            file.open(QIODevice::WriteOnly);
+                                            file.write(QByteArray(4096, 'x'));
+                                        },
+                                        "geöffnet"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(KCDBTest, FreeMatchDBClearsTheReference)
@@ -230,11 +239,11 @@ TEST_F(KCDBTest, RegistersTheFiveTablesInOrderWithTheirLinks)
                          .arg(MatchDB->GetTableName(link->TableID(1)), link->FieldName(1))
                          .arg(link->LinkType())
                          .arg(MatchDB->GetTableName(link->TableID(2)), link->FieldName(2)));
-    EXPECT_THAT(links, ElementsAre("Spiele.ID 1 Tags.IDMatch", "Tags.IDMatch 2 Spiele.ID",
-                                   "Spiele.ID 1 TreeNodes.IDMatch", "TreeNodes.IDMatch 2 Spiele.ID",
-                                   "Teams.ID 1 Spiele.IDHomeTeam", "Spiele.IDHomeTeam 2 Teams.ID",
-                                   "Teams.ID 1 Spiele.IDGastTeam", "Spiele.IDGastTeam 2 Teams.ID",
-                                   "Teams.ID 1 Tags.IDTeam", "Tags.IDTeam 2 Teams.ID"));
+    EXPECT_THAT(links,
+                ElementsAre("Spiele.ID 1 Tags.IDMatch", "Tags.IDMatch 2 Spiele.ID", "Spiele.ID 1 TreeNodes.IDMatch",
+                            "TreeNodes.IDMatch 2 Spiele.ID", "Teams.ID 1 Spiele.IDHomeTeam",
+                            "Spiele.IDHomeTeam 2 Teams.ID", "Teams.ID 1 Spiele.IDGastTeam",
+                            "Spiele.IDGastTeam 2 Teams.ID", "Teams.ID 1 Tags.IDTeam", "Tags.IDTeam 2 Teams.ID"));
 }
 
 struct TColumnCase
@@ -292,10 +301,7 @@ TEST_F(KCDBTest, DeclaresEachColumnWithCodeSizeRequiredFlagLabelAndWidth)
 class DatabaseCheckTest : public KCDBTest
 {
 protected:
-    void SetUp() override
-    {
-        CreateCurrentFile();
-    }
+    void SetUp() override { CreateCurrentFile(); }
 
     TKCDB *Open()
     {
@@ -356,8 +362,9 @@ TEST_F(DatabaseCheckTest, FindsMissingAndIncompleteTablesAndRepairsThem)
 TEST_F(DatabaseCheckTest, AnIncompleteTableThatCannotBeRepairedDoesNotStopTheNextOne)
 {
     // A key column cannot be added to an existing table.
-    TSQLiteFile(FileName()).Exec({"DROP TABLE Situationen", "CREATE TABLE Situationen (Bezeichnung VARCHAR(100))",
-                                  "ALTER TABLE Teams DROP COLUMN Name"});
+    TSQLiteFile(FileName())
+        .Exec({"DROP TABLE Situationen", "CREATE TABLE Situationen (Bezeichnung VARCHAR(100))",
+               "ALTER TABLE Teams DROP COLUMN Name"});
     Open();
     ASSERT_FALSE(FCheck.PerformCheck());
     ASSERT_THAT(FCheck.TablesInvalid(), ElementsAre("Situationen", "Teams"));

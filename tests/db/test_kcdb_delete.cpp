@@ -99,8 +99,7 @@ void PrintTo(const TMatchDeleteCase &c, std::ostream *out)
 }
 
 class KCDBMatchDeleteTest : public KCDBDeleteTest, public ::testing::WithParamInterface<TMatchDeleteCase>
-{
-};
+{};
 
 TEST_P(KCDBMatchDeleteTest, RemovesTheMatchWithItsTagsAndTreeNodes)
 {
@@ -124,13 +123,12 @@ TEST_P(KCDBMatchDeleteTest, RemovesTheMatchWithItsTagsAndTreeNodes)
     EXPECT_EQ(QFileInfo::exists(path), c.VideoRemains);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KCDBMatchDeleteTest,
-    ::testing::Values(TMatchDeleteCase{"VideoKeptWithoutAutoDelete", 1, false, true, true},
-                      TMatchDeleteCase{"VideoDeletedWithAutoDelete", 1, true, true, false},
-                      TMatchDeleteCase{"VideoOfAnotherMatchKept", 2, true, true, true},
-                      TMatchDeleteCase{"MissingVideoIsNoError", 1, true, false, false}),
-    [](const auto &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KCDBMatchDeleteTest,
+                         ::testing::Values(TMatchDeleteCase{"VideoKeptWithoutAutoDelete", 1, false, true, true},
+                                           TMatchDeleteCase{"VideoDeletedWithAutoDelete", 1, true, true, false},
+                                           TMatchDeleteCase{"VideoOfAnotherMatchKept", 2, true, true, true},
+                                           TMatchDeleteCase{"MissingVideoIsNoError", 1, true, false, false}),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(KCDBDeleteTest, AMatchThatCannotBeDeletedKeepsItsTagsTreeNodesAndVideo)
 {
@@ -162,8 +160,7 @@ void PrintTo(const TTeamDeleteCase &c, std::ostream *out)
 }
 
 class KCDBTeamDeleteTest : public KCDBDeleteTest, public ::testing::WithParamInterface<TTeamDeleteCase>
-{
-};
+{};
 
 TEST_P(KCDBTeamDeleteTest, OnlyATeamNoMatchOrTagUsesCanBeDeleted)
 {

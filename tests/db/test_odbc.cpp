@@ -109,8 +109,7 @@ protected:
         EXPECT_FALSE(OpenDatabase(nullptr));
         EXPECT_FALSE(MatchDB);
         EXPECT_FALSE(QFileInfo::exists(ProgramFile(".db"))) << "no database file beside a redirect";
-        EXPECT_THAT(ErrorTexts(),
-                    ElementsAre("Die Datenbank \"" + redirectFile + "\" kann nicht geöffnet werden !"));
+        EXPECT_THAT(ErrorTexts(), ElementsAre("Die Datenbank \"" + redirectFile + "\" kann nicht geöffnet werden !"));
     }
 };
 
@@ -136,8 +135,8 @@ class ODBCServerTest : public ODBCStartTest
 protected:
     void SetUp() override
     {
-        FDatabase = std::make_unique<TEngineDatabase>(TTestEngine::MariaDB, FProgramDir.Path(),
-                                                      FSettings.DatabaseName());
+        FDatabase =
+            std::make_unique<TEngineDatabase>(TTestEngine::MariaDB, FProgramDir.Path(), FSettings.DatabaseName());
     }
 
     void TearDown() override
@@ -191,7 +190,8 @@ TEST_F(ODBCServerTest, TypesAndTablesComeFromTheDriverForTheConnectionsDatabaseO
     for (const TDATableRow &row : Connection()->SchemaTables())
         tables.append(row.TABLE_NAME + ' ' + row.TABLE_TYPE);
     tables.sort();
-    EXPECT_THAT(tables, ElementsAre("Situationen TABLE", "Spiele TABLE", "Tags TABLE", "Teams TABLE", "TreeNodes TABLE"));
+    EXPECT_THAT(tables,
+                ElementsAre("Situationen TABLE", "Spiele TABLE", "Tags TABLE", "Teams TABLE", "TreeNodes TABLE"));
     QStringList types;
     for (const TDAProviderTypeRow &row : Connection()->SchemaProviderTypes())
         types.append(row.TYPE_NAME + '/' + row.CREATE_PARAMS + '/' + (row.AUTO_UNIQUE_VALUE ? "auto" : "-"));

@@ -89,12 +89,11 @@ TEST_F(QueryBuilderTextTest, ClausesJoinedByOrFormOneGroup)
     qb.AddClause("b=2", qbOR);
     qb.AddClause("c=3", qbOR);
     qb.AddSortField(tidTestMatches, "Datum");
-    EXPECT_EQ(qb.GetQueryString(),
-              "SELECT Spiele.*\nFROM Spiele\n"
-              "WHERE ((Spiele.Bezeichnung LIKE '%Ber%') OR (Spiele.Datum LIKE '%Ber%'))"
-              " AND (Spiele.Datum>=#07/01/2019#) AND (Spiele.Datum<=#06/30/2020#)"
-              " AND ((a=1) OR (b=2) OR (c=3))\n"
-              "ORDER BY Spiele.Datum");
+    EXPECT_EQ(qb.GetQueryString(), "SELECT Spiele.*\nFROM Spiele\n"
+                                   "WHERE ((Spiele.Bezeichnung LIKE '%Ber%') OR (Spiele.Datum LIKE '%Ber%'))"
+                                   " AND (Spiele.Datum>=#07/01/2019#) AND (Spiele.Datum<=#06/30/2020#)"
+                                   " AND ((a=1) OR (b=2) OR (c=3))\n"
+                                   "ORDER BY Spiele.Datum");
     EXPECT_EQ(qb.GetQueryString(false).count("ORDER BY"), 0);
 }
 

@@ -31,31 +31,31 @@ TEST(SQLDialectTest, TextsPerKind)
 {
     const QDate date(2020, 3, 24);
     const TKindTexts cases[] = {
-        {"SQLField", [](const TRWSQL &s) { return s.SQLField(" Spiele ", " Datum "); },
-         "Spiele.Datum", "Spiele.Datum", "Spiele.Datum", "Spiele.Datum"},
-        {"SQLField without table", [](const TRWSQL &s) { return s.SQLField("  ", " Datum "); },
-         "Datum", "Datum", "Datum", "Datum"},
-        {"SQLStaticText", [](const TRWSQL &s) { return s.SQLStaticText("Ber"); },
-         "\"Ber\"", "'Ber'", "\"Ber\"", "'Ber'"},
+        {"SQLField", [](const TRWSQL &s) { return s.SQLField(" Spiele ", " Datum "); }, "Spiele.Datum", "Spiele.Datum",
+         "Spiele.Datum", "Spiele.Datum"},
+        {"SQLField without table", [](const TRWSQL &s) { return s.SQLField("  ", " Datum "); }, "Datum", "Datum",
+         "Datum", "Datum"},
+        {"SQLStaticText", [](const TRWSQL &s) { return s.SQLStaticText("Ber"); }, "\"Ber\"", "'Ber'", "\"Ber\"",
+         "'Ber'"},
         {"SQLStaticText doubles double quotes", [](const TRWSQL &s) { return s.SQLStaticText("Der \"Klassiker\""); },
          "\"Der \"\"Klassiker\"\"\"", "'Der \"Klassiker\"'", "\"Der \"\"Klassiker\"\"\"", "'Der \"Klassiker\"'"},
-        {"SQLStaticText doubles single quotes", [](const TRWSQL &s) { return s.SQLStaticText("O'Neil"); },
-         "\"O'Neil\"", "'O''Neil'", "\"O'Neil\"", "'O''Neil'"},
+        {"SQLStaticText doubles single quotes", [](const TRWSQL &s) { return s.SQLStaticText("O'Neil"); }, "\"O'Neil\"",
+         "'O''Neil'", "\"O'Neil\"", "'O''Neil'"},
         {"SQLStaticText keeps a trailing backslash inside the text",
-         [](const TRWSQL &s) { return s.SQLStaticText("C:\\Videos\\"); },
-         "\"C:\\Videos\\\"", "'C:\\Videos\\'", "\"C:\\\\Videos\\\\\"", "'C:\\Videos\\'"},
+         [](const TRWSQL &s) { return s.SQLStaticText("C:\\Videos\\"); }, "\"C:\\Videos\\\"", "'C:\\Videos\\'",
+         "\"C:\\\\Videos\\\\\"", "'C:\\Videos\\'"},
         {"SQLEmpty", [](const TRWSQL &s) { return s.SQLEmpty("x"); }, "ISEMPTY(x)", "(x)=''", "(x)=''", "(x)=''"},
-        {"SQLNotEmpty", [](const TRWSQL &s) { return s.SQLNotEmpty("T", "f"); },
-         "NOT ISEMPTY(T.f)", "NOT (T.f)=''", "NOT (T.f)=''", "NOT (T.f)=''"},
-        {"SQLIsNull", [](const TRWSQL &s) { return s.SQLIsNull("T", "f"); },
-         "ISNULL(T.f)", "T.f IS NULL", "ISNULL(T.f)", "T.f IS NULL"},
-        {"SQLNotNull", [](const TRWSQL &s) { return s.SQLNotNull("T", "f"); },
-         "NOT ISNULL(T.f)", "T.f IS NOT NULL", "NOT ISNULL(T.f)", "T.f IS NOT NULL"},
+        {"SQLNotEmpty", [](const TRWSQL &s) { return s.SQLNotEmpty("T", "f"); }, "NOT ISEMPTY(T.f)", "NOT (T.f)=''",
+         "NOT (T.f)=''", "NOT (T.f)=''"},
+        {"SQLIsNull", [](const TRWSQL &s) { return s.SQLIsNull("T", "f"); }, "ISNULL(T.f)", "T.f IS NULL",
+         "ISNULL(T.f)", "T.f IS NULL"},
+        {"SQLNotNull", [](const TRWSQL &s) { return s.SQLNotNull("T", "f"); }, "NOT ISNULL(T.f)", "T.f IS NOT NULL",
+         "NOT ISNULL(T.f)", "T.f IS NOT NULL"},
         {"SQLNotEmptyOrNull", [](const TRWSQL &s) { return s.SQLNotEmptyOrNull("T", "f"); },
-         "NOT ISEMPTY(T.f) AND NOT ISNULL(T.f)", "NOT (T.f)='' AND T.f IS NOT NULL",
-         "NOT (T.f)='' AND NOT ISNULL(T.f)", "NOT (T.f)='' AND T.f IS NOT NULL"},
-        {"SQLTrim", [](const TRWSQL &s) { return s.SQLTrim("x"); },
-         "Trim$(x)", "LTrim(RTrim(x))", "TRIM(x)", "LTrim(RTrim(x))"},
+         "NOT ISEMPTY(T.f) AND NOT ISNULL(T.f)", "NOT (T.f)='' AND T.f IS NOT NULL", "NOT (T.f)='' AND NOT ISNULL(T.f)",
+         "NOT (T.f)='' AND T.f IS NOT NULL"},
+        {"SQLTrim", [](const TRWSQL &s) { return s.SQLTrim("x"); }, "Trim$(x)", "LTrim(RTrim(x))", "TRIM(x)",
+         "LTrim(RTrim(x))"},
         {"SQLRound", [](const TRWSQL &s) { return s.SQLRound("x", 2); }, "ROUND(x,2)", "ROUND(x,2)", "ROUND(x,2)",
          "ROUND(x,2)"},
         {"SQLDay", [](const TRWSQL &s) { return s.SQLDay("d"); }, "DAY(d)", "DAY(d)", "DAY(d)",
@@ -64,38 +64,45 @@ TEST(SQLDialectTest, TextsPerKind)
          "CAST(strftime('%m',d) AS INTEGER)"},
         {"SQLYear", [](const TRWSQL &s) { return s.SQLYear("d"); }, "YEAR(d)", "YEAR(d)", "YEAR(d)",
          "CAST(strftime('%Y',d) AS INTEGER)"},
-        {"SQLDate", [date](const TRWSQL &s) { return s.SQLDate(date); },
-         "#03/24/2020#", "CONVERT(DATE,'2020.03.24',102)", "'2020-03-24'", "'2020-03-24'"},
-        {"SQLDate from numbers", [](const TRWSQL &s) { return s.SQLDate(5, 1, 2021); },
-         "#01/05/2021#", "CONVERT(DATE,'2021.01.05',102)", "'2021-01-05'", "'2021-01-05'"},
-        {"SQLConcat", [](const TRWSQL &s) { return s.SQLConcat({"Bezeichnung", "Datum"}, " - "); },
+        {"SQLDate", [date](const TRWSQL &s) { return s.SQLDate(date); }, "#03/24/2020#",
+         "CONVERT(DATE,'2020.03.24',102)", "'2020-03-24'", "'2020-03-24'"},
+        {"SQLDate from numbers", [](const TRWSQL &s) { return s.SQLDate(5, 1, 2021); }, "#01/05/2021#",
+         "CONVERT(DATE,'2021.01.05',102)", "'2021-01-05'", "'2021-01-05'"},
+        {"SQLConcat",
+         [](const TRWSQL &s) {
+             return s.SQLConcat({"Bezeichnung", "Datum"}, " - ");
+         },
          "CStr(Bezeichnung & \" - \" & Datum)", "ISNULL(Bezeichnung,'')+' - '+ISNULL(Datum,'')", "",
          "IFNULL(Bezeichnung,'')||' - '||IFNULL(Datum,'')"},
         {"SQLConcat with constant, default separator, trimmed",
-         [](const TRWSQL &s) { return s.SQLConcat({"\"Spiel\"", "Bezeichnung"}, QString(), true); },
+         [](const TRWSQL &s) {
+             return s.SQLConcat({"\"Spiel\"", "Bezeichnung"}, QString(), true);
+         },
          "Trim$(CStr(\"Spiel\" & \", \" & Bezeichnung))", "LTrim(RTrim('Spiel'+', '+ISNULL(Bezeichnung,'')))", "",
          "LTrim(RTrim('Spiel'||', '||IFNULL(Bezeichnung,'')))"},
         {"SQLConcat without separator",
-         [](const TRWSQL &s) { return s.SQLConcat({"a", "", "b"}, QString(SQLNoSeparator)); },
+         [](const TRWSQL &s) {
+             return s.SQLConcat({"a", "", "b"}, QString(SQLNoSeparator));
+         },
          "CStr(a & b)", "ISNULL(a,'')+ISNULL(b,'')", "", "IFNULL(a,'')||IFNULL(b,'')"},
         {"SQLAggregat sum with NVL", [](const TRWSQL &s) { return s.SQLAggregat(sqlSummeNVL, "Wert"); },
          "COALESCE(SUM(Wert),0)", "COALESCE(SUM(Wert),0)", "COALESCE(SUM(Wert),0)", "COALESCE(SUM(Wert),0)"},
         {"SQLLike", [](const TRWSQL &s) { return s.SQLLike("Spiele", "Bezeichnung", "O'Ne*", false); },
-         "Spiele.Bezeichnung LIKE 'O''Ne%'", "Spiele.Bezeichnung LIKE 'O''Ne%'",
-         "Spiele.Bezeichnung LIKE 'O''Ne%'", "Spiele.Bezeichnung LIKE 'O''Ne%'"},
+         "Spiele.Bezeichnung LIKE 'O''Ne%'", "Spiele.Bezeichnung LIKE 'O''Ne%'", "Spiele.Bezeichnung LIKE 'O''Ne%'",
+         "Spiele.Bezeichnung LIKE 'O''Ne%'"},
         {"SQLLike finds a backslash literally",
          [](const TRWSQL &s) { return s.SQLLike("Spiele", "Videodatei", "C:\\V", false); },
-         "Spiele.Videodatei LIKE 'C:\\V%'", "Spiele.Videodatei LIKE 'C:\\V%'",
-         "Spiele.Videodatei LIKE 'C:\\\\\\\\V%'", "Spiele.Videodatei LIKE 'C:\\V%'"},
+         "Spiele.Videodatei LIKE 'C:\\V%'", "Spiele.Videodatei LIKE 'C:\\V%'", "Spiele.Videodatei LIKE 'C:\\\\\\\\V%'",
+         "Spiele.Videodatei LIKE 'C:\\V%'"},
         {"SQLHasDate", [](const TRWSQL &s) { return SQLHasDate(s.DBMS(), "Spiele", "Datum"); },
          "Spiele.Datum>#01/01/1900#", "Spiele.Datum>CONVERT(DATE,'1900.01.01',102)", "Spiele.Datum>'1900-01-01'",
          "Spiele.Datum>'1900-01-01'"},
-        {"QuoteAlias", [](const TRWSQL &s) { return QuoteAlias(s.DBMS(), " X`\"COUNT "); },
-         "X`\"COUNT", "X`\"COUNT", "`X``\"COUNT`", "\"X`\"\"COUNT\""},
-        {"ValueToStr text", [](const TRWSQL &s) { return s.ValueToStr(QString("\"Ber\"")); },
-         "\"Ber\"", "'Ber'", "\"Ber\"", "'Ber'"},
-        {"ValueToStr date", [date](const TRWSQL &s) { return s.ValueToStr(date); },
-         "#03/24/2020#", "CONVERT(DATE,'2020.03.24',102)", "'2020-03-24'", "'2020-03-24'"},
+        {"QuoteAlias", [](const TRWSQL &s) { return QuoteAlias(s.DBMS(), " X`\"COUNT "); }, "X`\"COUNT", "X`\"COUNT",
+         "`X``\"COUNT`", "\"X`\"\"COUNT\""},
+        {"ValueToStr text", [](const TRWSQL &s) { return s.ValueToStr(QString("\"Ber\"")); }, "\"Ber\"", "'Ber'",
+         "\"Ber\"", "'Ber'"},
+        {"ValueToStr date", [date](const TRWSQL &s) { return s.ValueToStr(date); }, "#03/24/2020#",
+         "CONVERT(DATE,'2020.03.24',102)", "'2020-03-24'", "'2020-03-24'"},
     };
     for (const TKindTexts &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -128,11 +135,11 @@ TEST(SQLDialectTest, ValueToStrWritesNumbersWithPointWhateverTheLocale)
         QVariant Value;
         QString Text;
     } cases[] = {
-        {5, "5"},          {qlonglong(1234567890123), "1234567890123"},
-        {5.0, "5.0"},      {12.0, "12.0"},
-        {2.25, "2.25"},    {-0.5, "-0.5"},
-        {true, "TRUE"},    {false, "FALSE"},
-        {QVariant(), ""},  {QString("Köln"), "\"Köln\""},
+        {5, "5"},         {qlonglong(1234567890123), "1234567890123"},
+        {5.0, "5.0"},     {12.0, "12.0"},
+        {2.25, "2.25"},   {-0.5, "-0.5"},
+        {true, "TRUE"},   {false, "FALSE"},
+        {QVariant(), ""}, {QString("Köln"), "\"Köln\""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(sql.ValueToStr(c.Value), c.Text) << c.Value.toString().toStdString();
@@ -147,8 +154,8 @@ TEST(SQLDialectTest, LikePatternWildcards)
         bool Partial;
         QString Pattern;
     } cases[] = {
-        {"Ber", true, "%Ber%"},   {"Ber", false, "Ber%"},    {"%Ber", false, "%Ber"},
-        {"B*r?", false, "B%r_"},  {"B%e%r", true, "%Ber%"},  {"", false, "%"},
+        {"Ber", true, "%Ber%"},  {"Ber", false, "Ber%"},   {"%Ber", false, "%Ber"},
+        {"B*r?", false, "B%r_"}, {"B%e%r", true, "%Ber%"}, {"", false, "%"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SQLLikePattern(c.Value, c.Partial), c.Pattern) << c.Value.toStdString();

@@ -11,11 +11,11 @@ QImage WhitePicture(int width, int height)
     return picture;
 }
 
-void SendMouse(QWidget *pWidget, int pType, QPoint pPoint, Qt::MouseButton pButton,
-               Qt::MouseButtons pButtons, Qt::KeyboardModifiers pModifiers)
+void SendMouse(QWidget *pWidget, int pType, QPoint pPoint, Qt::MouseButton pButton, Qt::MouseButtons pButtons,
+               Qt::KeyboardModifiers pModifiers)
 {
-    QMouseEvent event(static_cast<QEvent::Type>(pType), QPointF(pPoint), pWidget->mapToGlobal(QPointF(pPoint)),
-                      pButton, pButtons, pModifiers);
+    QMouseEvent event(static_cast<QEvent::Type>(pType), QPointF(pPoint), pWidget->mapToGlobal(QPointF(pPoint)), pButton,
+                      pButtons, pModifiers);
     QApplication::sendEvent(pWidget, &event);
 }
 

@@ -46,7 +46,11 @@ TEST_F(PaintControl, StartsYellowWithUndoDisabled)
 TEST_F(PaintControl, StrokesAreUndoneOneByOneInReverseOrder)
 {
     QList<QImage> before;
-    const struct { TRWDrawClass Kind; QPoint From, To; } strokes[] = {
+    const struct
+    {
+        TRWDrawClass Kind;
+        QPoint From, To;
+    } strokes[] = {
         {&NewDrawTool<TRWDrawPen>, {10, 10}, {150, 120}},
         {&NewDrawTool<TRWDrawRect>, {30, 20}, {140, 110}},   // crosses the pen stroke
         {&NewDrawTool<TRWDrawCircle>, {60, 40}, {190, 140}}, // crosses both
@@ -149,8 +153,11 @@ protected:
 
 TEST_F(PictureFiles, LoadRecognisesTheFormatFromTheContent)
 {
-    const struct { const char *Format; const char *FileName; } cases[] = {
-        {"PNG", "snapshot.tmp"}, {"PNG", "picture.jpg"}, {"JPEG", "picture.bmp"}, {"BMP", "picture"}};
+    const struct
+    {
+        const char *Format;
+        const char *FileName;
+    } cases[] = {{"PNG", "snapshot.tmp"}, {"PNG", "picture.jpg"}, {"JPEG", "picture.bmp"}, {"BMP", "picture"}};
     for (const auto &c : cases) {
         ASSERT_TRUE(Quarters().save(FilePath(c.FileName), c.Format)) << c.FileName;
         TKCPaintControl control;
@@ -182,9 +189,13 @@ TEST_F(PictureFiles, LoadOfAMissingOrBrokenFileKeepsThePicture)
 TEST_F(PictureFiles, SaveAsWritesTheTypeOfTheExtension)
 {
     Control.SetPicture(Quarters());
-    const struct { const char *FileName; QByteArray Format; bool Lossless; } cases[] = {
-        {"a.bmp", "bmp", true}, {"b.jpg", "jpeg", false}, {"c.JPG", "jpeg", false},
-        {"d.Bmp", "bmp", true}, {"e.png", "png", true}, {"f.PNG", "png", true}};
+    const struct
+    {
+        const char *FileName;
+        QByteArray Format;
+        bool Lossless;
+    } cases[] = {{"a.bmp", "bmp", true}, {"b.jpg", "jpeg", false}, {"c.JPG", "jpeg", false},
+                 {"d.Bmp", "bmp", true}, {"e.png", "png", true},   {"f.PNG", "png", true}};
     for (const auto &c : cases) {
         ASSERT_TRUE(Control.SaveAs(FilePath(c.FileName))) << c.FileName;
         QImageReader reader(FilePath(c.FileName));

@@ -52,12 +52,15 @@ protected:
 
 TEST_F(PaintForm, OffersItsToolsWithCaptionsAndPictures)
 {
-    const struct { const char *Name; const char *Caption; bool Tool; } actions[] = {
-        {"actUndo", "Rückgängig", false}, {nullptr, nullptr, false},
-        {"actPen", "Stift", true}, {"actLine", "Linie", true}, {"actRect", "Rechteck", true},
-        {"actCircle", "Kreis", true}, {nullptr, nullptr, false},
-        {"actSelectColor", "Farbe", false}, {nullptr, nullptr, false},
-        {"actSave", "Speichern", false}};
+    const struct
+    {
+        const char *Name;
+        const char *Caption;
+        bool Tool;
+    } actions[] = {{"actUndo", "Rückgängig", false}, {nullptr, nullptr, false},          {"actPen", "Stift", true},
+                   {"actLine", "Linie", true},       {"actRect", "Rechteck", true},      {"actCircle", "Kreis", true},
+                   {nullptr, nullptr, false},        {"actSelectColor", "Farbe", false}, {nullptr, nullptr, false},
+                   {"actSave", "Speichern", false}};
     Form.show();
     auto *toolBar = Form.findChild<QToolBar *>("ToolBar1");
     ASSERT_NE(toolBar, nullptr);
@@ -100,10 +103,15 @@ TEST_F(PaintForm, AtItsSmallestEveryButtonStaysInTheToolBar)
 
 TEST_F(PaintForm, ATriggeredToolIsTheOnlyOneChecked)
 {
-    const struct { const char *Name; TRWDrawClass Kind; } tools[] = {
-        {"actLine", &NewDrawTool<TRWDrawLine>}, {"actRect", &NewDrawTool<TRWDrawRect>},
-        {"actCircle", &NewDrawTool<TRWDrawCircle>}, {"actPen", &NewDrawTool<TRWDrawPen>},
-        {"actPen", &NewDrawTool<TRWDrawPen>}}; // twice: a checked tool stays checked
+    const struct
+    {
+        const char *Name;
+        TRWDrawClass Kind;
+    } tools[] = {{"actLine", &NewDrawTool<TRWDrawLine>},
+                 {"actRect", &NewDrawTool<TRWDrawRect>},
+                 {"actCircle", &NewDrawTool<TRWDrawCircle>},
+                 {"actPen", &NewDrawTool<TRWDrawPen>},
+                 {"actPen", &NewDrawTool<TRWDrawPen>}}; // twice: a checked tool stays checked
     for (const auto &tool : tools) {
         Action(tool.Name)->trigger();
         EXPECT_EQ(Image()->DrawClass(), tool.Kind) << tool.Name;
@@ -143,12 +151,16 @@ TEST_F(PaintForm, UndoActionUndoesTheLastStroke)
 
 TEST_F(PaintForm, SaveAsksInThePicturesFolderAndReportsWhereItSaved)
 {
-    const struct { const char *Typed; const char *Filter; const char *Written; } cases[] = {
-        {"a.jpg", "", "a.jpg"},
-        {"b", "JPEG (*.jpg)", "b.jpg"},
-        {"c", "PNG (*.png)", "c.png"},
-        {"d", "", "d.bmp"},
-        {"e.BMP", "PNG (*.png)", "e.BMP"}};
+    const struct
+    {
+        const char *Typed;
+        const char *Filter;
+        const char *Written;
+    } cases[] = {{"a.jpg", "", "a.jpg"},
+                 {"b", "JPEG (*.jpg)", "b.jpg"},
+                 {"c", "PNG (*.png)", "c.png"},
+                 {"d", "", "d.bmp"},
+                 {"e.BMP", "PNG (*.png)", "e.BMP"}};
     for (const auto &c : cases) {
         Messages.Requests.clear();
         Image()->SetPicture(WhitePicture(40, 30));
@@ -171,9 +183,12 @@ TEST_F(PaintForm, SaveAsksInThePicturesFolderAndReportsWhereItSaved)
 
 TEST_F(PaintForm, ASaveThatCannotBeDoneIsReportedAsError)
 {
-    const struct { QString Name; const char *Says; } cases[] = {
-        {Folder.filePath("picture.gif"), "Endung .bmp, .jpg oder .png"},
-        {Folder.filePath("no folder/picture.png"), "kann nicht unter"}};
+    const struct
+    {
+        QString Name;
+        const char *Says;
+    } cases[] = {{Folder.filePath("picture.gif"), "Endung .bmp, .jpg oder .png"},
+                 {Folder.filePath("no folder/picture.png"), "kann nicht unter"}};
     for (const auto &c : cases) {
         Messages.Requests.clear();
         SavePicture(c.Name);
@@ -192,8 +207,11 @@ TEST_F(PaintForm, ASaveThatCannotBeDoneIsReportedAsError)
 TEST_F(PaintForm, LoadingSizesTheWindowToThePictureWithinTheScreen)
 {
     const QRect screen = Form.screen()->geometry();
-    const struct { QSize Picture; bool Fits; } cases[] = {
-        {{600, 400}, true}, {{screen.width() + 100, screen.height() + 100}, false}};
+    const struct
+    {
+        QSize Picture;
+        bool Fits;
+    } cases[] = {{{600, 400}, true}, {{screen.width() + 100, screen.height() + 100}, false}};
     for (const auto &c : cases) {
         const QString file = Folder.filePath("picture.png");
         ASSERT_TRUE(WhitePicture(c.Picture.width(), c.Picture.height()).save(file));
@@ -216,9 +234,13 @@ TEST(ShowSnapshot, ShowsThePictureInAModalWindow)
     QTemporaryDir folder;
     const QString file = folder.filePath("tmp123.tmp");
     ASSERT_TRUE(WhitePicture(600, 400).save(file, "PNG"));
-    const struct { QString File; QSize Picture; QSize Window; } cases[] = {
-        {file, {600, 400}, {0, 0}},                           // window fitted to the picture
-        {folder.filePath("gone.tmp"), {0, 0}, {640, 480}}}; // empty, at its designed size
+    const struct
+    {
+        QString File;
+        QSize Picture;
+        QSize Window;
+    } cases[] = {{file, {600, 400}, {0, 0}},                         // window fitted to the picture
+                 {folder.filePath("gone.tmp"), {0, 0}, {640, 480}}}; // empty, at its designed size
     for (const auto &c : cases) {
         QSize picture, window, control;
         dialogs.Dialogs = {[&](QDialog &dialog) {

@@ -92,8 +92,8 @@ struct TShapeCase
 {
     const char *Name;
     TRWDrawClass Kind;
-    QList<QPoint> Points; // start, moves, end
-    QList<QPoint> Outline; // painted
+    QList<QPoint> Points;    // start, moves, end
+    QList<QPoint> Outline;   // painted
     QList<QPoint> Untouched; // inside the outline or where the rubber band was before
 };
 
@@ -101,18 +101,36 @@ TEST_F(DrawTool, EachToolPaintsItsShapeAndUndoRestoresThePicture)
 {
     const QImage loaded = Image.Picture();
     const TShapeCase cases[] = {
-        {"pen", &NewDrawTool<TRWDrawPen>, {{20, 20}, {60, 20}, {60, 60}},
-         {{40, 20}, {60, 40}, {21, 20}}, {{40, 40}, {20, 60}}},
-        {"line", &NewDrawTool<TRWDrawLine>, {{20, 20}, {190, 140}, {120, 80}},
-         {{20, 20}, {70, 50}, {120, 80}}, {{20, 80}, {162, 120}, {190, 140}}},
-        {"rectangle", &NewDrawTool<TRWDrawRect>, {{40, 30}, {180, 140}, {160, 110}},
-         {{40, 70}, {100, 30}, {160, 70}, {100, 110}}, {{100, 70}, {47, 70}, {180, 120}, {170, 140}}},
-        {"rectangle dragged up-left", &NewDrawTool<TRWDrawRect>, {{160, 110}, {10, 10}, {40, 30}},
-         {{40, 70}, {100, 30}, {160, 70}, {100, 110}}, {{100, 70}, {10, 70}, {25, 10}}},
-        {"ellipse", &NewDrawTool<TRWDrawCircle>, {{40, 30}, {160, 110}},
-         {{40, 70}, {100, 30}, {160, 70}, {100, 110}}, {{100, 70}, {43, 33}, {157, 107}}},
-        {"ellipse dragged up-left", &NewDrawTool<TRWDrawCircle>, {{160, 110}, {40, 30}},
-         {{40, 70}, {100, 30}, {160, 70}, {100, 110}}, {{100, 70}, {43, 33}, {157, 107}}},
+        {"pen",
+         &NewDrawTool<TRWDrawPen>,
+         {{20, 20}, {60, 20}, {60, 60}},
+         {{40, 20}, {60, 40}, {21, 20}},
+         {{40, 40}, {20, 60}}},
+        {"line",
+         &NewDrawTool<TRWDrawLine>,
+         {{20, 20}, {190, 140}, {120, 80}},
+         {{20, 20}, {70, 50}, {120, 80}},
+         {{20, 80}, {162, 120}, {190, 140}}},
+        {"rectangle",
+         &NewDrawTool<TRWDrawRect>,
+         {{40, 30}, {180, 140}, {160, 110}},
+         {{40, 70}, {100, 30}, {160, 70}, {100, 110}},
+         {{100, 70}, {47, 70}, {180, 120}, {170, 140}}},
+        {"rectangle dragged up-left",
+         &NewDrawTool<TRWDrawRect>,
+         {{160, 110}, {10, 10}, {40, 30}},
+         {{40, 70}, {100, 30}, {160, 70}, {100, 110}},
+         {{100, 70}, {10, 70}, {25, 10}}},
+        {"ellipse",
+         &NewDrawTool<TRWDrawCircle>,
+         {{40, 30}, {160, 110}},
+         {{40, 70}, {100, 30}, {160, 70}, {100, 110}},
+         {{100, 70}, {43, 33}, {157, 107}}},
+        {"ellipse dragged up-left",
+         &NewDrawTool<TRWDrawCircle>,
+         {{160, 110}, {40, 30}},
+         {{40, 70}, {100, 30}, {160, 70}, {100, 110}},
+         {{100, 70}, {43, 33}, {157, 107}}},
     };
     for (const TShapeCase &c : cases) {
         std::unique_ptr<TRWDraw> tool = Stroke(c.Kind, c.Points);
@@ -146,9 +164,8 @@ TEST_F(DrawTool, ShapesAtThePictureEdgeAreUndoneExactly)
 TEST_F(DrawTool, AShapeOfNoSizeLeavesNothingToUndo)
 {
     const QImage loaded = Image.Picture();
-    const QList<QList<QPoint>> strokes = {
-        {{50, 50}, {50, 50}},             // a click
-        {{50, 50}, {120, 90}, {50, 50}}}; // dragged out and back to the start
+    const QList<QList<QPoint>> strokes = {{{50, 50}, {50, 50}},             // a click
+                                          {{50, 50}, {120, 90}, {50, 50}}}; // dragged out and back to the start
     for (TRWDrawClass kind : {&NewDrawTool<TRWDrawLine>, &NewDrawTool<TRWDrawRect>, &NewDrawTool<TRWDrawCircle>}) {
         for (const QList<QPoint> &points : strokes) {
             std::unique_ptr<TRWDraw> tool = Stroke(kind, points);

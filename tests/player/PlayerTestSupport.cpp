@@ -20,10 +20,9 @@ QString MakeTestVideo(const QTemporaryDir &folder)
     const QString seconds = QString::number(TestVideoLength / 1000);
     const QString size = QString("%1x%2").arg(TestVideoWidth).arg(TestVideoHeight);
     QProcess process;
-    process.start(ffmpeg, {"-loglevel", "error", "-y",
-                           "-f", "lavfi", "-i", "testsrc=duration=" + seconds + ":size=" + size + ":rate=25",
-                           "-f", "lavfi", "-i", "sine=duration=" + seconds,
-                           "-shortest", "-pix_fmt", "yuv420p", path});
+    process.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "testsrc=duration=" + seconds + ":size=" + size + ":rate=25", "-f", "lavfi", "-i",
+                           "sine=duration=" + seconds, "-shortest", "-pix_fmt", "yuv420p", path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     return path;

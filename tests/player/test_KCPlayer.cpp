@@ -32,7 +32,10 @@ protected:
 
     QAction *Action(const char *name) const { return Frame->findChild<QAction *>(name); }
     template <typename T>
-    T *Control(const char *name) const { return Frame->findChild<T *>(name); }
+    T *Control(const char *name) const
+    {
+        return Frame->findChild<T *>(name);
+    }
     TRWMediaplayerLo &Player() const { return *Frame->Player(); }
 
     void StartPlaying()
@@ -66,7 +69,14 @@ TEST_F(FrameMediaplayer, ActionsHaveTheirCaptionsImagesAndShortcuts)
     const QKeySequence none;
     const QKeySequence ctrlPad(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus));
     // Enabled as after creation: nothing plays yet, and a hidden action reads disabled.
-    const struct { const char *Name; QString Caption; bool HasImage; bool Enabled; QKeySequence Shortcut; } cases[] = {
+    const struct
+    {
+        const char *Name;
+        QString Caption;
+        bool HasImage;
+        bool Enabled;
+        QKeySequence Shortcut;
+    } cases[] = {
         {"actPlay", "Start", true, false, QKeySequence(Qt::Key_F5)},
         {"actPause", "Pause", true, false, none},
         {"actStop", "Stop", true, false, none},
@@ -106,8 +116,12 @@ TEST_F(FrameMediaplayer, ActionsHaveTheirCaptionsImagesAndShortcuts)
 
 TEST_F(FrameMediaplayer, RateSliderTicksAndRates)
 {
-    const struct { int Position; const char *Tick; float Rate; } cases[] = {
-        {-2, "1/3", 1.0f / 3.0f}, {-1, "1/2", 0.5f}, {0, "1x", 1.0f}, {1, "2x", 2.0f}, {2, "3x", 3.0f}};
+    const struct
+    {
+        int Position;
+        const char *Tick;
+        float Rate;
+    } cases[] = {{-2, "1/3", 1.0f / 3.0f}, {-1, "1/2", 0.5f}, {0, "1x", 1.0f}, {1, "2x", 2.0f}, {2, "3x", 3.0f}};
     StartPlaying();
     auto *slider = Control<QSlider>("tbPlayRate");
     ASSERT_TRUE(WaitUntil([&] { return slider->isVisible(); })) << "rates need a known length";

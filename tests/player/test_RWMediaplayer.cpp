@@ -44,8 +44,11 @@ protected:
 
 TEST(Mediaplayers, IntToMediaplayerKeepsValidOrdinalsOnly)
 {
-    const struct { int Value; TRWMediaplayers Expected; } cases[] = {
-        {-1, mpWMP}, {0, mpMediaplayer}, {1, mpWMP}, {2, mpVLC}, {3, mpWMP}, {99, mpWMP}};
+    const struct
+    {
+        int Value;
+        TRWMediaplayers Expected;
+    } cases[] = {{-1, mpWMP}, {0, mpMediaplayer}, {1, mpWMP}, {2, mpVLC}, {3, mpWMP}, {99, mpWMP}};
     for (const auto &c : cases)
         EXPECT_EQ(IntToMediaplayer(c.Value, mpWMP), c.Expected) << c.Value;
     EXPECT_EQ(MediaplayerToInt(mpMediaplayer), 0);
@@ -114,8 +117,8 @@ TEST(Mediaplayers, BookmarkEndIsReportedOnceOnTheFirstTickPastTheEnd)
         player.FakePosition = position;
         player.Tick();
     }
-    EXPECT_EQ(order, QStringList({"position 10000", "position 12000", "position 16000", "end 1",
-                                  "position 16001", "position 17000"}));
+    EXPECT_EQ(order, QStringList({"position 10000", "position 12000", "position 16000", "end 1", "position 16001",
+                                  "position 17000"}));
     EXPECT_EQ(player.BookmarkActive(), -1);
 }
 

@@ -34,9 +34,7 @@ protected:
 
     bool WaitUntilPlaying()
     {
-        return WaitUntil([&] {
-            return Panel.Player()->PlayState() == psPlaying && Panel.Player()->Length() > 0;
-        });
+        return WaitUntil([&] { return Panel.Player()->PlayState() == psPlaying && Panel.Player()->Length() > 0; });
     }
 
     TMessageRecorder Messages;
@@ -85,8 +83,11 @@ TEST_F(MediaplayerPanel, UsableFileStartsPlayingAndMovesTheSeekBar)
 TEST_F(MediaplayerPanel, UnusableNameClosesThePreviousVideo)
 {
     QTemporaryDir folder;
-    const struct { const char *Name; QString FileName; } cases[] = {
-        {"blank", "   "}, {"missing file", folder.filePath("missing.mp4")}, {"empty", ""}};
+    const struct
+    {
+        const char *Name;
+        QString FileName;
+    } cases[] = {{"blank", "   "}, {"missing file", folder.filePath("missing.mp4")}, {"empty", ""}};
     for (const auto &c : cases) {
         Panel.SetFileName(Video);
         ASSERT_TRUE(WaitUntilPlaying()) << c.Name;

@@ -202,9 +202,13 @@ TEST_F(VLCPlayer, RateWithinLimitsSetsRateAndMutesAwayFromNormalSpeed)
         return EngineMute(*Player) == 1;
     }));
     Player->SetPlayRate(1.0f);
-    const struct { float Rate; float ExpectedRate; int ExpectedMute; } cases[] = {
-        {2.0f, 2.0f, 1},  {1.0f, 1.0f, 0},  {0.5f, 0.5f, 1},   {0.0f, 0.5f, 1},
-        {-1.0f, 0.5f, 1}, {10.5f, 0.5f, 1}, {10.0f, 10.0f, 1}, {1.0f, 1.0f, 0}};
+    const struct
+    {
+        float Rate;
+        float ExpectedRate;
+        int ExpectedMute;
+    } cases[] = {{2.0f, 2.0f, 1},  {1.0f, 1.0f, 0},  {0.5f, 0.5f, 1},   {0.0f, 0.5f, 1},
+                 {-1.0f, 0.5f, 1}, {10.5f, 0.5f, 1}, {10.0f, 10.0f, 1}, {1.0f, 1.0f, 0}};
     for (const auto &c : cases) {
         Player->SetPlayRate(c.Rate);
         EXPECT_FLOAT_EQ(Player->PlayRate(), c.ExpectedRate) << "rate " << c.Rate;

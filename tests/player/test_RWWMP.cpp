@@ -50,8 +50,7 @@ protected:
         Player->Pause();
         ASSERT_TRUE(WaitForState(psPaused));
         Player->SetPosition(position);
-        ASSERT_TRUE(WaitUntil([&] { return qAbs(Player->Position() - position) < 300; }))
-            << Player->Position();
+        ASSERT_TRUE(WaitUntil([&] { return qAbs(Player->Position() - position) < 300; })) << Player->Position();
     }
 
     TMessageRecorder Messages;
@@ -102,7 +101,10 @@ TEST(QtMultimediaEngine, ErrorTextNamesTheFileAndWhy)
     const QString present = folder.filePath("broken.mp4");
     QFile(present).open(QIODevice::WriteOnly);
     const QString missing = folder.filePath("gone.mp4");
-    const struct { QString file, reason, expected; } cases[] = {
+    const struct
+    {
+        QString file, reason, expected;
+    } cases[] = {
         {missing, "Could not open", "Die Videodatei \"" + missing + "\" wurde nicht gefunden"},
         {present, "Not a video", "Die Videodatei \"" + present + "\" kann nicht abgespielt werden:\nNot a video"},
         {present, "  ", "Die Videodatei \"" + present + "\" kann nicht abgespielt werden"},

@@ -35,7 +35,8 @@ TEST(VLCLibraryMissing, FrameFallsBackToQtMultimediaAndSaysSoOnce)
     const QString video = TestVideoPath();
     ASSERT_FALSE(video.isEmpty());
     frame.SetFileName(video);
-    ASSERT_TRUE(WaitUntil([&] { return frame.Player()->PlayState() == psPlaying && frame.Player()->Position() > 500; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return frame.Player()->PlayState() == psPlaying && frame.Player()->Position() > 500; }));
     frame.findChild<QAction *>("actMarker")->trigger();
     ASSERT_EQ(marks.size(), 1);
     EXPECT_GT(marks[0], 500);
