@@ -1,0 +1,88 @@
+#pragma once
+
+// Many video tags at once, each by match time, situation and team, typed in or
+// imported from the companion app's tag file; and the export of the open match's
+// tags as such a file. The dialog stores nothing: its owner takes over the tags
+// and the file's period marks on OK.
+
+#include "KCClasses.h"
+#include "RWDBItems.h"
+
+#include <QDialog>
+#include <QVariant>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QTreeWidget;
+class TMatchHandler;
+
+// The text of the match-time field as "mmm:ss": split at ":" (runs count as one),
+// exactly two parts give minutes and seconds, anything else gives none.
+QString FormatKickclockText(const QString &pText);
+// Minutes * 60000 + seconds * 1000 of "mmm:ss"; a part that is no number counts 0.
+int KickclockOfText(const QString &pText);
+
+class TDlgAddKickclocks : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TDlgAddKickclocks(QWidget *AOwner = nullptr);
+    ~TDlgAddKickclocks() override;
+
+    TMatchHandler *Match() const { return FMatch; }
+    // The handler is not owned; its teams fill the team list.
+    void SetMatch(TMatchHandler *pValue);
+    // The tags entered or imported, in the order of the list's rows.
+    const TVideoTagList &Tags() const { return FTags; }
+    // An imported file brought period marks.
+    bool HasPeriods() const;
+    // The marks the dialog holds overwrite those in vPeriods; the others stay.
+    void GetPeriods(TPeriodArray &vPeriods) const;
+
+    void CMAdd();
+    void CMDelete();
+    void CMImport();
+    void CMSaveAs();
+    void CMOK();
+    void CMCancel();
+
+protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+    void keyPressEvent(QKeyEvent *pEvent) override;
+
+private:
+    void CreateControls();
+    QWidget *CreateInputRow();
+    QWidget *CreateButtonPanel();
+    QAction *AddAction(const char *pName, const QString &pCaption, const QKeySequence &pShortcut,
+                       void (TDlgAddKickclocks::*pCommand)());
+    void InitCaptions();
+    void InstallDialogKeys();
+
+    bool AddListItem(int pKickclock, int pPeriodTime, const QString &pCategory, const QString &pTeamName,
+                     const QVariant &pTeamKey, const QString &pComment, const QString &pText, int pPeriod);
+    bool AddEntry();
+    bool CanAddEntry() const;
+    void ClearEntry();
+    void FormatKickclockInput();
+    int GetInputKickclock() const;
+    void UpdateActionStates();
+
+    TMatchHandler *FMatch = nullptr; // not owned
+    TDatasetItemList FTeams;
+    TVideoTagList FTags;
+    TPeriodArray FPeriods;
+
+    QLineEdit *edKickclock = nullptr;
+    QComboBox *edText = nullptr;
+    QComboBox *edTeam = nullptr;
+    QTreeWidget *ListView = nullptr;
+    QAction *actAdd = nullptr;
+    QAction *actDelete = nullptr;
+    QAction *actImport = nullptr;
+    QAction *actExport = nullptr;
+    QAction *actOK = nullptr;
+    QAction *actCancel = nullptr;
+};
