@@ -1,10 +1,13 @@
 #include "KCClasses.h"
 
 #include "KCDB.h"
+#include "RWDAQuery.h"
+#include "RWDARowWriter.h"
+#include "RWDatasource.h"
 #include "RWMessages.h"
 #include "RWUtils.h"
 
-#include <QHash>
+#include <QDateTime>
 #include <QSet>
 
 #include <QtGlobal>
@@ -346,20 +349,67 @@ void TVideoTag::Assign(const TVideoTag *pObject)
     if (!pObject)
         return;
     FID = pObject->FID;
-    FIDTeam = pObject->FIDTeam;
-    FIDTreeNode = pObject->FIDTreeNode;
+    SetIDTeam(pObject->FIDTeam);
+    SetIDTreeNode(pObject->FIDTreeNode);
     FAutoCreateCategory = pObject->FAutoCreateCategory;
     FCategoryName = pObject->FCategoryName;
-    FComment = pObject->FComment;
+    SetComment(pObject->FComment);
+    const TTimes before = Times();
     FKickclock = pObject->FKickclock;
     FPeriod = pObject->FPeriod;
     FPeriodTime = pObject->FPeriodTime;
     FPosition = pObject->FPosition;
-    FSituation = pObject->FSituation;
+    NoteTimeChange(before);
+    SetSituation(pObject->FSituation);
+}
+
+void TVideoTag::SetIDTeam(const QVariant &pValue)
+{
+    ChangeKey(FIDTeam, pValue);
+}
+
+void TVideoTag::SetIDTreeNode(const QVariant &pValue)
+{
+    ChangeKey(FIDTreeNode, pValue);
+}
+
+void TVideoTag::SetComment(const QString &pValue)
+{
+    ChangeText(FComment, pValue);
+}
+
+void TVideoTag::SetSituation(const QString &pValue)
+{
+    ChangeText(FSituation, pValue);
+}
+
+// Keys are compared as numbers: a key read back from the database may come in
+// another integer type than the one it was given in.
+void TVideoTag::ChangeKey(QVariant &vField, const QVariant &pValue)
+{
+    if (vField.isNull() ? pValue.isNull() : SameKey(vField, pValue))
+        return;
+    vField = pValue;
+    FModified = true;
+}
+
+void TVideoTag::ChangeText(QString &vField, const QString &pValue)
+{
+    if (vField == pValue)
+        return;
+    vField = pValue;
+    FModified = true;
+}
+
+void TVideoTag::NoteTimeChange(const TTimes &pBefore)
+{
+    if (Times() != pBefore)
+        FModified = true;
 }
 
 void TVideoTag::SetTime(int pPosition, int pKickclock)
 {
+    const TTimes before = Times();
     FPosition = TimeNotSet;
     FKickclock = TimeNotSet;
     FPeriodTime = TimeNotSet;
@@ -368,16 +418,19 @@ void TVideoTag::SetTime(int pPosition, int pKickclock)
         FPosition = pPosition;
     else if (pKickclock > 0)
         FKickclock = pKickclock;
+    NoteTimeChange(before);
 }
 
 void TVideoTag::SetPeriodTime(int pPeriodTime, int pPeriod)
 {
     if (pPeriodTime < 0 || pPeriod <= 0)
         return;
+    const TTimes before = Times();
     FPosition = TimeNotSet;
     FKickclock = TimeNotSet;
     FPeriodTime = pPeriodTime;
     FPeriod = std::min(pPeriod, PeriodCount);
+    NoteTimeChange(before);
 }
 
 TPositionType TVideoTag::PositionType() const
@@ -550,6 +603,27 @@ void TVideoTagList::Clear()
 
 namespace {
 
+// Reads a column of the current row through a field object found once, not by name
+// on every row.
+class TColumnReader
+{
+public:
+    TColumnReader(const TDAQuery &pRows, const QString &pFieldName)
+        : FField(pRows.FieldByName(pFieldName))
+    {
+    }
+    QVariant Value() const { return FField->Value(); }
+    int Integer(int pNullValue) const
+    {
+        const QVariant value = Value();
+        return value.isNull() ? pNullValue : value.toInt();
+    }
+    QString Text() const { return Value().toString(); }
+
+private:
+    const TDAField *FField;
+};
+
 // The stored tags of one match, read once.
 std::unique_ptr<TRWDatasource> OpenMatchTags(const QVariant &pIDMatch)
 {
@@ -562,21 +636,113 @@ std::unique_ptr<TRWDatasource> OpenMatchTags(const QVariant &pIDMatch)
     return tags->Execute() ? std::move(tags) : nullptr;
 }
 
-void WriteTag(TRWDatasource &pTags, TVideoTag &pTag, const QVariant &pIDMatch)
+// The rows of table Tags of one match, written one by one with the data-access
+// layer's row writer: each statement is prepared once, and only the rows asked for
+// are touched. The audit columns are filled as the datasets fill them.
+class TMatchTagRows
 {
-    pTags.SetValue(fnIDMatch, pIDMatch);
-    pTags.SetValue(fnPosition, pTag.Position());
-    pTags.SetValue(fnKickclock, pTag.Kickclock());
-    pTags.SetValue(fnPeriodtime, pTag.PeriodTime());
-    // Null for no period, written as a value: clearing a field always edits the row.
-    pTags.SetValue(fnPeriod, pTag.Period() > 0 ? QVariant(pTag.Period()) : QVariant());
-    pTags.SetValue(fnSituation, pTag.Situation());
-    pTags.SetValue(fnKommentar, pTag.Comment());
-    pTags.SetValue(fnIDTeam, pTag.IDTeam());
-    pTags.SetValue(fnIDParentNode, pTag.IDTreeNode());
-    pTags.RecSave();
-    pTag.SetID(pTags.RecordIdent());
-}
+public:
+    explicit TMatchTagRows(const QVariant &pIDMatch)
+        : FTable(TagTable())
+        , FConnection(*MatchDB->DBConnection()->Connection())
+        , FWriter(FConnection, FTable->TableName())
+        , FIDMatch(ColumnOf(fnIDMatch).Value(pIDMatch))
+        , FUser(MatchDB->User() ? MatchDB->User()->UserName() : QString())
+        , FNow(QDateTime::currentDateTime())
+    {
+    }
+
+    // Keys of the rows the match has now.
+    QSet<qint64> StoredKeys() const
+    {
+        TDAQuery query;
+        query.SetConnection(&FConnection);
+        query.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :IDMATCH")
+                         .arg(FConnection.QuoteIdentifier(FKey.Name), FConnection.QuoteIdentifier(FTable->TableName()),
+                              FConnection.QuoteIdentifier(fnIDMatch)));
+        query.ParamByName(QStringLiteral("IDMATCH")).Value = FIDMatch.Value;
+        query.Open();
+        QSet<qint64> keys;
+        keys.reserve(query.RecordCount());
+        const TDAField *key = query.Fields(0);
+        for (query.First(); !query.Eof(); query.Next())
+            keys.insert(key->Value().toLongLong());
+        return keys;
+    }
+
+    QVariant Insert(const TVideoTag &pTag)
+    {
+        return FWriter.Insert(Values(pTag) << FEntryDate.Value(FNow) << FEntryUser.Value(FUser));
+    }
+    void Update(const TVideoTag &pTag)
+    {
+        FWriter.Update(Values(pTag) << FUpdateDate.Value(FNow) << FUpdateUser.Value(FUser), FKey.Value(pTag.ID()));
+    }
+    void Delete(qint64 pKey) { FWriter.Delete(FKey.Value(pKey)); }
+
+private:
+    // A column with the type of its field, found once.
+    struct TColumn
+    {
+        QString Name;
+        TDAFieldType Type;
+        // The value in the form the field holds, as a dataset would write it.
+        TDARowWriter::TColumnValue Value(const QVariant &pValue) const
+        {
+            return {Name, Type, ToFieldValue(Type, pValue, Name)};
+        }
+    };
+
+    static std::unique_ptr<TRWDatasource> TagTable()
+    {
+        std::unique_ptr<TRWDatasource> table(InitDatasource(MatchDB, nullptr, tidTags, false));
+        if (!table)
+            throw EDatabaseError(QStringLiteral("Die Tabelle %1 ist nicht verfügbar").arg(tnTags));
+        return table;
+    }
+
+    TColumn ColumnOf(const QString &pName) const
+    {
+        return {pName, FTable->Dataset()->FieldByName(pName)->DataType()};
+    }
+
+    // An empty text is stored as such, never as Null.
+    static QString StoredText(const QString &pText) { return pText.isNull() ? QStringLiteral("") : pText; }
+
+    QList<TDARowWriter::TColumnValue> Values(const TVideoTag &pTag) const
+    {
+        // Null for no period: a row without period must not keep an old one.
+        return {FIDMatch,
+                FPosition.Value(pTag.Position()),
+                FKickclock.Value(pTag.Kickclock()),
+                FPeriodtime.Value(pTag.PeriodTime()),
+                FPeriod.Value(pTag.Period() > 0 ? QVariant(pTag.Period()) : QVariant()),
+                FSituation.Value(StoredText(pTag.Situation())),
+                FKommentar.Value(StoredText(pTag.Comment())),
+                FIDTeam.Value(pTag.IDTeam()),
+                FIDParentNode.Value(pTag.IDTreeNode())};
+    }
+
+    std::unique_ptr<TRWDatasource> FTable; // names and field types of the table's columns
+    TDAConnection &FConnection;
+    TDARowWriter FWriter;
+    const TColumn FKey = ColumnOf(FTable->IdentFieldName());
+    const TColumn FPosition = ColumnOf(fnPosition);
+    const TColumn FKickclock = ColumnOf(fnKickclock);
+    const TColumn FPeriodtime = ColumnOf(fnPeriodtime);
+    const TColumn FPeriod = ColumnOf(fnPeriod);
+    const TColumn FSituation = ColumnOf(fnSituation);
+    const TColumn FKommentar = ColumnOf(fnKommentar);
+    const TColumn FIDTeam = ColumnOf(fnIDTeam);
+    const TColumn FIDParentNode = ColumnOf(fnIDParentNode);
+    const TColumn FEntryDate = ColumnOf(QStringLiteral("ENTRYDATE"));
+    const TColumn FEntryUser = ColumnOf(QStringLiteral("ENTRYUSER"));
+    const TColumn FUpdateDate = ColumnOf(QStringLiteral("UPDATEDATE"));
+    const TColumn FUpdateUser = ColumnOf(QStringLiteral("UPDATEUSER"));
+    const TDARowWriter::TColumnValue FIDMatch;
+    const QString FUser;
+    const QDateTime FNow;
+};
 
 } // namespace
 
@@ -590,15 +756,26 @@ bool TVideoTagList::Load(TMatch *pMatch)
     const std::unique_ptr<TRWDatasource> tags = OpenMatchTags(pMatch->ID());
     if (!tags)
         return false;
-    TDAQuery *rows = tags->Dataset();
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-        const int position = tags->GetInteger(fnPosition, 0);
-        TVideoTag *tag = AddPosition(position, tags->GetString(fnSituation), tags->GetString(fnKommentar),
-                                     tags->GetValue(fnIDTeam), tags->GetValue(fnIDParentNode));
-        tag->SetID(tags->RecordIdent());
-        tag->SetTime(position, tags->GetInteger(fnKickclock, 0));
-        if (!tags->GetValue(fnPeriodtime).isNull())
-            tag->SetPeriodTime(tags->GetInteger(fnPeriodtime), tags->GetInteger(fnPeriod, 0));
+    TDAQuery &rows = *tags->Dataset();
+    const TColumnReader key(rows, tags->IdentFieldName());
+    const TColumnReader position(rows, fnPosition);
+    const TColumnReader kickclock(rows, fnKickclock);
+    const TColumnReader periodTime(rows, fnPeriodtime);
+    const TColumnReader period(rows, fnPeriod);
+    const TColumnReader situation(rows, fnSituation);
+    const TColumnReader comment(rows, fnKommentar);
+    const TColumnReader team(rows, fnIDTeam);
+    const TColumnReader treeNode(rows, fnIDParentNode);
+    FItems.reserve(size_t(rows.RecordCount()));
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TVideoTag *tag = AddPosition(position.Integer(0), situation.Text(), comment.Text(), team.Value(),
+                                     treeNode.Value());
+        tag->SetID(key.Value());
+        tag->SetTime(position.Integer(0), kickclock.Integer(0));
+        const QVariant storedPeriodTime = periodTime.Value();
+        if (!storedPeriodTime.isNull())
+            tag->SetPeriodTime(storedPeriodTime.toInt(), period.Integer(0));
+        tag->FModified = false;
     }
     return true;
 }
@@ -608,46 +785,53 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
     if (!MatchDB || pIDMatch.isNull() || !MatchDB->Connected())
         return false;
     // Rows appended before a failure are rolled back, and so must be the keys they gave.
-    std::vector<QVariant> keysBefore;
-    keysBefore.reserve(FItems.size());
-    for (const auto &tag : FItems)
-        keysBefore.push_back(tag->ID());
+    const std::vector<TVideoTagStoreState> before = StoreState();
     bool saved = false;
-    // One pass over the stored rows: a row whose tag is gone is deleted, a row whose
-    // tag is still there is updated; tags without a row are appended afterwards.
     RunCommand([&] {
         TDATransaction transaction(*MatchDB->DBConnection()->Connection());
-        const std::unique_ptr<TRWDatasource> tags = OpenMatchTags(pIDMatch);
-        if (!tags)
-            return;
-        QHash<qint64, TVideoTag *> tagOfKey;
-        for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) // the first tag with a key wins
-            if (!(*it)->ID().isNull())
-                tagOfKey.insert((*it)->ID().toLongLong(), it->get());
-        QSet<const TVideoTag *> written;
-        TDAQuery *rows = tags->Dataset();
-        rows->First();
-        while (!rows->Eof()) {
-            TVideoTag *tag = tagOfKey.value(tags->RecordIdent().toLongLong());
-            if (!tag) {
-                tags->Delete(); // stands on the following row afterwards
-                continue;
-            }
-            WriteTag(*tags, *tag, pIDMatch);
-            written.insert(tag);
-            rows->Next();
-        }
+        TMatchTagRows rows(pIDMatch);
+        QSet<qint64> unclaimed = rows.StoredKeys();
+        std::vector<TVideoTag *> added;
+        // A row belongs to the first tag with its key (a copied tag carries the key of
+        // its original); every other tag gets a row of its own.
         for (const auto &tag : FItems) {
-            if (written.contains(tag.get()))
-                continue;
-            tags->Append();
-            WriteTag(*tags, *tag, pIDMatch);
+            if (!tag->ID().isNull() && unclaimed.remove(tag->ID().toLongLong())) {
+                if (tag->Modified())
+                    rows.Update(*tag);
+            } else {
+                added.push_back(tag.get());
+            }
         }
+        for (const qint64 key : std::as_const(unclaimed))
+            rows.Delete(key);
+        for (TVideoTag *tag : added)
+            tag->SetID(rows.Insert(*tag));
         transaction.Commit();
+        for (const auto &tag : FItems)
+            tag->FModified = false;
         saved = true;
     });
     if (!saved)
-        for (size_t i = 0; i < FItems.size(); ++i)
-            FItems[i]->SetID(keysBefore[i]);
+        RestoreStoreState(before);
     return saved;
+}
+
+std::vector<TVideoTagStoreState> TVideoTagList::StoreState() const
+{
+    std::vector<TVideoTagStoreState> state;
+    state.reserve(FItems.size());
+    for (const auto &tag : FItems)
+        state.push_back({tag->ID(), tag->IDTeam(), tag->IDTreeNode(), tag->Modified()});
+    return state;
+}
+
+void TVideoTagList::RestoreStoreState(const std::vector<TVideoTagStoreState> &pState)
+{
+    for (size_t i = 0; i < FItems.size() && i < pState.size(); ++i) {
+        TVideoTag &tag = *FItems[i];
+        tag.FID = pState[i].ID;
+        tag.FIDTeam = pState[i].IDTeam;
+        tag.FIDTreeNode = pState[i].IDTreeNode;
+        tag.FModified = pState[i].Modified;
+    }
 }

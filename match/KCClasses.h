@@ -171,25 +171,38 @@ public:
     const QVariant &ID() const { return FID; }
     void SetID(const QVariant &pValue) { FID = pValue; }
     const QVariant &IDTeam() const { return FIDTeam; }
-    void SetIDTeam(const QVariant &pValue) { FIDTeam = pValue; }
+    void SetIDTeam(const QVariant &pValue);
     const QVariant &IDTreeNode() const { return FIDTreeNode; }
-    void SetIDTreeNode(const QVariant &pValue) { FIDTreeNode = pValue; }
+    void SetIDTreeNode(const QVariant &pValue);
     bool AutoCreateCategory() const { return FAutoCreateCategory; }
     void SetAutoCreateCategory(bool pValue) { FAutoCreateCategory = pValue; }
     const QString &CategoryName() const { return FCategoryName; }
     void SetCategoryName(const QString &pValue) { FCategoryName = pValue; }
     const QString &Comment() const { return FComment; }
-    void SetComment(const QString &pValue) { FComment = pValue; }
+    void SetComment(const QString &pValue);
     const QString &Situation() const { return FSituation; }
-    void SetSituation(const QString &pValue) { FSituation = pValue; }
+    void SetSituation(const QString &pValue);
     int Kickclock() const { return FKickclock; }
     int Position() const { return FPosition; }
     int PeriodTime() const { return FPeriodTime; }
     int Period() const { return FPeriod; }
 
+    // A stored value (time, label, comment, team, tree place) changed since the tag
+    // was loaded or stored: only such tags are written again. A new tag counts as
+    // changed.
+    bool Modified() const { return FModified; }
+
 private:
+    friend class TVideoTagList; // marks loaded and stored tags unchanged
+
+    using TTimes = std::array<int, 4>;
+
     const TMatch *ParentMatch() const;
     QString PeriodTimeStr() const;
+    TTimes Times() const { return {FPosition, FKickclock, FPeriodTime, FPeriod}; }
+    void NoteTimeChange(const TTimes &pBefore);
+    void ChangeKey(QVariant &vField, const QVariant &pValue);
+    void ChangeText(QString &vField, const QString &pValue);
 
     TVideoTagList *FParent;
     QVariant FID;
@@ -203,6 +216,16 @@ private:
     QVariant FIDTreeNode;
     bool FAutoCreateCategory = false;
     QString FCategoryName;
+    bool FModified = true;
+};
+
+// What storing changes in a tag: taken back when the store is rolled back.
+struct TVideoTagStoreState
+{
+    QVariant ID;
+    QVariant IDTeam;
+    QVariant IDTreeNode;
+    bool Modified = true;
 };
 
 // The tags of one match; owns them. Loads from and stores into table Tags.
@@ -239,9 +262,17 @@ public:
     // without a match, its key or the match database.
     bool Load(TMatch *pMatch);
     // Makes table Tags hold exactly the tags of the list for the match, in one
-    // transaction: all of them are stored, or nothing changes and the answer is
-    // false (a database error is shown). New tags receive their keys.
+    // transaction (or in the caller's): all of them are stored, or nothing changes and
+    // the answer is false (a database error is shown). Rows of removed tags are
+    // deleted, changed tags updated, new ones appended and given their keys; the rows
+    // of unchanged tags are not written.
     bool Save(const QVariant &pIDMatch);
+
+    // Keys, tree places and change marks of the tags in list order; a caller whose
+    // transaction around Save is rolled back restores them, so that the next store
+    // writes everything again.
+    std::vector<TVideoTagStoreState> StoreState() const;
+    void RestoreStoreState(const std::vector<TVideoTagStoreState> &pState);
 
 private:
     TVideoTag *DoAddTag();

@@ -253,11 +253,7 @@ bool TMatchHandler::Store(const std::function<void()> &pWrite)
 
 TMatchHandler::TStoredKeys TMatchHandler::KeysBefore() const
 {
-    TStoredKeys keys{FMatch.ID(), FMatch.IDHomeTeam(), FMatch.IDGuestTeam(), FOrgFileName, {}};
-    keys.Tags.reserve(size_t(FTags.Count()));
-    for (int i = 0; i < FTags.Count(); ++i)
-        keys.Tags.emplace_back(FTags.Items(i)->ID(), FTags.Items(i)->IDTreeNode());
-    return keys;
+    return {FMatch.ID(), FMatch.IDHomeTeam(), FMatch.IDGuestTeam(), FOrgFileName, FTags.StoreState()};
 }
 
 void TMatchHandler::TakeBack(const TStoredKeys &pKeys)
@@ -268,10 +264,7 @@ void TMatchHandler::TakeBack(const TStoredKeys &pKeys)
     FMatch.SetIDHomeTeam(pKeys.IDHomeTeam);
     FMatch.SetIDGuestTeam(pKeys.IDGuestTeam);
     FOrgFileName = pKeys.OrgFileName;
-    for (int i = 0; i < FTags.Count() && size_t(i) < pKeys.Tags.size(); ++i) {
-        FTags.Items(i)->SetID(pKeys.Tags[size_t(i)].first);
-        FTags.Items(i)->SetIDTreeNode(pKeys.Tags[size_t(i)].second);
-    }
+    FTags.RestoreStoreState(pKeys.Tags);
     if (FTreeView && FTreeWritten)
         FTreeView->StoreRolledBack();
 }

@@ -73,7 +73,7 @@ private:
         QVariant IDHomeTeam;
         QVariant IDGuestTeam;
         QString OrgFileName;
-        std::vector<std::pair<QVariant, QVariant>> Tags; // key and tree node of each tag
+        std::vector<TVideoTagStoreState> Tags;
     };
 
     bool OpenMatchTable();

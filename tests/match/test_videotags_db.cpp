@@ -1,10 +1,13 @@
 #include "KCDB.h"
 #include "KCSettings.h"
 #include "MatchTestSupport.h"
+#include "RWDataAccess.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,23 @@ protected:
             rows << values.join(' ');
         }
         return rows;
+    }
+
+    // Every insert, update and delete of a row of Tags from now on is logged.
+    void LogWrites()
+    {
+        ASSERT_TRUE(Sql("CREATE TABLE Writes (Kind TEXT, TagID INTEGER)"));
+        for (const char *kind : {"INSERT", "UPDATE", "DELETE"})
+            ASSERT_TRUE(Sql(QString("CREATE TRIGGER log_%1 AFTER %1 ON Tags BEGIN INSERT INTO Writes "
+                                    "VALUES (lower('%1'), %2.ID); END")
+                                .arg(kind, QString(kind) == "DELETE" ? "OLD" : "NEW")));
+    }
+    // The logged writes as "kind key", in order; the log is emptied.
+    QStringList Writes()
+    {
+        const QStringList writes = Rows("SELECT Kind, TagID FROM Writes ORDER BY rowid");
+        Sql("DELETE FROM Writes");
+        return writes;
     }
 
     TTempProgramDir FDir;
@@ -135,11 +155,159 @@ TEST_F(StoredTagsTest, FailedSaveStoresNothingAndAnswersFalse)
     ASSERT_FALSE(FMessages.Requests.isEmpty());
     EXPECT_EQ(FMessages.Requests.last().Kind, TMessageKind::Error);
     EXPECT_EQ(Tags.Items(0)->ID(), storedKey);
+    EXPECT_TRUE(Tags.Items(0)->Modified()) << "the change is still to be written";
     EXPECT_TRUE(Tags.Items(1)->ID().isNull()) << "no key of a row that was rolled back";
 
     ASSERT_TRUE(Sql("DROP TRIGGER refuse"));
     ASSERT_TRUE(Tags.Save(Match.ID()));
     EXPECT_EQ(Rows("SELECT Situation FROM Tags ORDER BY ID"), QStringList({"neu", "erster neuer", "zweiter"}));
+}
+
+// Which changes make a loaded tag count as changed, and only such a tag's row is
+// written again.
+TEST_F(StoredTagsTest, OnlyARealChangeMarksATagAndIsWritten)
+{
+    Tags.AddPosition(VideoMs(12), "Ecke", "kurz", 3, 9);
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    const QString key = Tags.Items(0)->ID().toString();
+    LogWrites();
+    const struct
+    {
+        const char *Change;
+        std::function<void(TVideoTag &)> Apply;
+        bool Written;
+    } cases[] = {
+        {"same comment", [](TVideoTag &t) { t.SetComment("kurz"); }, false},
+        {"same team as int", [](TVideoTag &t) { t.SetIDTeam(int(3)); }, false},
+        {"same team as qlonglong", [](TVideoTag &t) { t.SetIDTeam(qlonglong(3)); }, false},
+        {"same tree node", [](TVideoTag &t) { t.SetIDTreeNode(9); }, false},
+        {"same position", [](TVideoTag &t) { t.SetTime(VideoMs(12), -1); }, false},
+        {"period time refused", [](TVideoTag &t) { t.SetPeriodTime(-1, 2); }, false},
+        {"category to create (not stored)",
+         [](TVideoTag &t) {
+             t.SetAutoCreateCategory(true);
+             t.SetCategoryName("Neu");
+         },
+         false},
+        {"assigned an equal tag",
+         [](TVideoTag &t) {
+             TVideoTagList other;
+             TVideoTag *equal = other.AddPosition(VideoMs(12), "Ecke", "kurz", 3, 9);
+             equal->SetID(t.ID());
+             t.Assign(equal);
+         },
+         false},
+        {"comment", [](TVideoTag &t) { t.SetComment("lang"); }, true},
+        {"situation", [](TVideoTag &t) { t.SetSituation("Freistoß"); }, true},
+        {"team", [](TVideoTag &t) { t.SetIDTeam(4); }, true},
+        {"no team", [](TVideoTag &t) { t.SetIDTeam(QVariant()); }, true},
+        {"moved to its team", [](TVideoTag &t) { t.SetIDTreeNode(QVariant()); }, true},
+        {"position", [](TVideoTag &t) { t.SetTime(VideoMs(13), -1); }, true},
+        {"match time", [](TVideoTag &t) { t.SetTime(-1, VideoMs(5)); }, true},
+        {"period time", [](TVideoTag &t) { t.SetPeriodTime(1000, 1); }, true},
+        {"assigned another tag",
+         [](TVideoTag &t) {
+             TVideoTagList other;
+             TVideoTag *changed = other.AddKickclock(VideoMs(5), -1, 0, "Ecke", "kurz", 3);
+             changed->SetID(t.ID());
+             t.Assign(changed);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Change);
+        ASSERT_TRUE(Sql("UPDATE Tags SET Position = 720000, Kickclock = -1, Periodtime = -1, Period = NULL, "
+                        "Situation = 'Ecke', Kommentar = 'kurz', IDTeam = 3, IDParentNode = 9, UPDATEDATE = NULL"));
+        Writes();
+        TVideoTagList loaded;
+        ASSERT_TRUE(loaded.Load(&Match));
+        ASSERT_EQ(loaded.Count(), 1);
+        EXPECT_FALSE(loaded.Items(0)->Modified()) << "a loaded tag is unchanged";
+
+        c.Apply(*loaded.Items(0));
+        EXPECT_EQ(loaded.Items(0)->Modified(), c.Written);
+        ASSERT_TRUE(loaded.Save(Match.ID()));
+        EXPECT_FALSE(loaded.Items(0)->Modified()) << "a stored tag is unchanged";
+        EXPECT_EQ(Writes(), c.Written ? QStringList({"update " + key}) : QStringList());
+        EXPECT_EQ(Scalar("SELECT UPDATEDATE IS NOT NULL AND UPDATEUSER IS NOT NULL FROM Tags").toInt(), int(c.Written))
+            << "a written row carries when and by whom";
+    }
+}
+
+TEST_F(StoredTagsTest, SaveWritesOnlyChangedRemovedAndNewTags)
+{
+    for (int minute = 1; minute <= 4; ++minute)
+        Tags.AddPosition(VideoMs(minute), QString("Tag %1").arg(minute), "", QVariant(), QVariant());
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    LogWrites();
+    const QString changed = Tags.Items(0)->ID().toString();
+    const QString removed = Tags.Items(1)->ID().toString();
+    Tags.Items(0)->SetComment("geändert");
+    ASSERT_TRUE(Tags.DeleteItem(Tags.Items(1)));
+    TVideoTag *added = Tags.AddPosition(VideoMs(5), "Tag 5", "", QVariant(), QVariant());
+    TVideoTag *copy = Tags.AddObject(Tags.Items(1)); // carries the key of its original
+
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    EXPECT_NE(copy->ID(), Tags.Items(1)->ID()) << "a copy gets a row of its own";
+    QStringList expected{"update " + changed, "delete " + removed, "insert " + added->ID().toString(),
+                         "insert " + copy->ID().toString()};
+    QStringList written = Writes();
+    expected.sort();
+    written.sort();
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(Rows("SELECT Situation, Kommentar FROM Tags ORDER BY ID"),
+              QStringList({"Tag 1 geändert", "Tag 3 ", "Tag 4 ", "Tag 5 ", "Tag 3 "}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Tags WHERE ENTRYDATE IS NULL OR ENTRYUSER IS NULL").toInt(), 0);
+
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    EXPECT_EQ(Writes(), QStringList()) << "nothing changed since";
+}
+
+// The table holds exactly the list's tags also after another program changed it
+// meanwhile: an unchanged tag whose row is gone is written anew, a row of the match
+// that no tag has is deleted.
+TEST_F(StoredTagsTest, SaveMendsRowsChangedBehindItsBack)
+{
+    Tags.AddPosition(VideoMs(1), "bleibt", "", QVariant(), QVariant());
+    Tags.AddPosition(VideoMs(2), "verschwunden", "", QVariant(), QVariant());
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    ASSERT_TRUE(Sql(QString("DELETE FROM Tags WHERE ID = %1").arg(Tags.Items(1)->ID().toInt())));
+    ASSERT_TRUE(Sql(
+        QString("INSERT INTO Tags (IDMatch, Position, Situation) VALUES (%1, 3000, 'fremd')").arg(Match.ID().toInt())));
+
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    EXPECT_EQ(Rows("SELECT Situation FROM Tags ORDER BY Position"), QStringList({"bleibt", "verschwunden"}));
+    EXPECT_EQ(Scalar("SELECT ID FROM Tags WHERE Situation = 'verschwunden'").toLongLong(),
+              Tags.Items(1)->ID().toLongLong());
+}
+
+// The caller's transaction around Save may still be rolled back; restoring the state
+// taken before makes the next store write every change again.
+TEST_F(StoredTagsTest, RestoredStateAfterARolledBackStoreWritesEverythingAgain)
+{
+    Tags.AddPosition(VideoMs(1), "alt", "", QVariant(), QVariant());
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    Tags.Items(0)->SetSituation("neu");
+    Tags.Items(0)->SetIDTreeNode(7);
+    Tags.AddPosition(VideoMs(2), "dazu", "", 3, QVariant());
+    const std::vector<TVideoTagStoreState> before = Tags.StoreState();
+    const QVariant key = Tags.Items(0)->ID();
+    {
+        TDATransaction outer(*MatchDB->DBConnection()->Connection());
+        ASSERT_TRUE(Tags.Save(Match.ID()));
+        EXPECT_FALSE(Tags.Items(0)->Modified());
+        Tags.Items(1)->SetIDTeam(4);
+    } // left without Commit: rolled back
+    Tags.RestoreStoreState(before);
+    EXPECT_EQ(Tags.Items(0)->ID(), key);
+    EXPECT_TRUE(Tags.Items(0)->Modified());
+    EXPECT_TRUE(Tags.Items(1)->ID().isNull());
+    EXPECT_EQ(Tags.Items(1)->IDTeam(), 3);
+    EXPECT_EQ(Rows("SELECT Situation FROM Tags"), QStringList({"alt"}));
+
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    EXPECT_EQ(Rows("SELECT Situation, IDParentNode, IDTeam FROM Tags ORDER BY ID"),
+              QStringList({"neu 7 NULL", "dazu NULL 3"}));
 }
 
 TEST_F(StoredTagsTest, LoadAndSaveNeedAStoredMatch)
