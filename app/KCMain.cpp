@@ -82,6 +82,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     UpdateCaption();
     ConnectUpdateCommands();
     ConnectSetupCommand();
+    ConnectAddTagsCommand();
 }
 
 TFrmMain::~TFrmMain()

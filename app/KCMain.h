@@ -91,6 +91,9 @@ private:
     // The update check at the first idle moment and before the about dialog, and the
     // about command (KCMainUpdate.cpp).
     void ConnectUpdateCommands();
+    // The add-tags command (KCMainAddTags.cpp).
+    void ConnectAddTagsCommand();
+    void CMAddTags();
     // The settings command (KCMainSetup.cpp).
     void ConnectSetupCommand();
     void CMSetup();

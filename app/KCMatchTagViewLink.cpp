@@ -30,3 +30,10 @@ void TMatchTagViewLink::StoreRolledBack()
         category->SetID(key);
     FKeysBefore.clear();
 }
+
+QString TMatchTagViewLink::TagTreePath(const TVideoTag &pVideoTag) const
+{
+    const TVideoTagTreeView *tree = FView.TreeView();
+    const TVideoTagTreeNode *node = tree ? tree->FindVideoTag(&pVideoTag) : nullptr;
+    return node ? node->GetTreePath() : QString();
+}

@@ -19,6 +19,7 @@ public:
     bool SaveMatchNodes() override;
     void UpdateTags(TVideoTagList &pTags) override;
     void StoreRolledBack() override;
+    QString TagTreePath(const TVideoTag &pVideoTag) const override;
 
 private:
     TVideoTagView &FView;
