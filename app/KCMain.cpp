@@ -10,6 +10,7 @@
 #include "RWImageList.h"
 #include "RWProgram.h"
 #include "RWWindowPlacement.h"
+#include "RWWindowSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -227,7 +228,7 @@ void TFrmMain::CreateSidebar(QSplitter *splitter)
 
 void TFrmMain::InitLayout()
 {
-    KCSettings().RestoreWindowSettings(this, 0, 0, false);
+    RestoreWindowSettings(KCSettings(), this, 0, 0, false);
     const int sidebarWidth = qMax(SidebarMinWidth, KCSettings().SidebarWidth());
     Splitter1->setSizes({sidebarWidth, qMax(1, width() - sidebarWidth)});
     ClampToWorkArea();
@@ -263,5 +264,5 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 void TFrmMain::DoClose()
 {
     KCSettings().SetSidebarWidth(pnSidebar->width());
-    KCSettings().SaveWindowSettings(this);
+    SaveWindowSettings(KCSettings(), this);
 }
