@@ -334,10 +334,11 @@ TEST_F(MatchHandlerTest, ClosingAnUnchangedMatchWritesNothing)
     Dialogs.ChosenMatch = id;
     ASSERT_TRUE(Handler.LoadMatch());
 
-    MakeDatabaseReadOnly(true);
+    // The file's data version moves for another connection whenever a write commits.
+    const QVariant versionBefore = Bare->Scalar("PRAGMA data_version");
     EXPECT_TRUE(Handler.CloseMatch());
     EXPECT_TRUE(Messages.Requests.isEmpty());
-    MakeDatabaseReadOnly(false);
+    EXPECT_EQ(Bare->Scalar("PRAGMA data_version"), versionBefore);
 }
 
 TEST_F(MatchHandlerTest, AMatchDeletedMeanwhileIsNotStoredAndStaysOpen)
