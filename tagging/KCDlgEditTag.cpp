@@ -22,6 +22,12 @@ constexpr int MaxArrowSeconds = 59;
 constexpr int MaxTypedNumber = 65535;
 constexpr int MaxTotalSeconds = INT_MAX / 1000;
 constexpr int FieldWidth = 173;
+constexpr QSize DesignedSize(251, 196);
+constexpr QSize ButtonSize(75, 25);
+constexpr int ButtonPanelHeight = 41;
+// The time fields with their arrows, as wide as designed.
+constexpr int MinuteWidth = 47;
+constexpr int SecondWidth = 43;
 
 QLabel *AddLabel(QWidget *pParent, const char *pName, const QString &pCaption)
 {
@@ -30,10 +36,11 @@ QLabel *AddLabel(QWidget *pParent, const char *pName, const QString &pCaption)
     return label;
 }
 
-TRWUpDownEdit *AddUpDown(QWidget *pParent, const char *pName, const char *pEditName, int pArrowMaximum)
+TRWUpDownEdit *AddUpDown(QWidget *pParent, const char *pName, const char *pEditName, int pArrowMaximum, int pWidth)
 {
     auto *upDown = new TRWUpDownEdit(pArrowMaximum, MaxTypedNumber, pParent);
     upDown->setObjectName(QLatin1String(pName));
+    upDown->setFixedWidth(pWidth);
     upDown->findChild<QLineEdit *>()->setObjectName(QLatin1String(pEditName));
     return upDown;
 }
@@ -57,7 +64,15 @@ TDlgEditTag::TDlgEditTag(QWidget *AOwner)
 
 void TDlgEditTag::CreateControls()
 {
+    QFont designFont = font();
+    designFont.setPointSize(8);
+    setFont(designFont);
     auto *grid = new QGridLayout;
+    // Rows, label column and margins as designed: labels at the left, fields from x = 67.
+    grid->setContentsMargins(8, 18, 11, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(11);
+    grid->setColumnMinimumWidth(0, 53);
     edText = new QComboBox(this);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setEditable(true);
@@ -76,13 +91,15 @@ void TDlgEditTag::CreateControls()
 
     edComment = new QLineEdit(this);
     edComment->setObjectName(QStringLiteral("edComment"));
+    edComment->setMinimumWidth(FieldWidth);
     grid->addWidget(AddLabel(this, "lblComment", QStringLiteral("Kommentar")), 2, 0);
     grid->addWidget(edComment, 2, 1);
 
     lblPosition = AddLabel(this, "lblPosition", QString());
-    udMinute = AddUpDown(this, "udMinute", "edPosMinute", MaxArrowMinutes);
-    udSekunde = AddUpDown(this, "udSekunde", "edPosSekunde", MaxArrowSeconds);
+    udMinute = AddUpDown(this, "udMinute", "edPosMinute", MaxArrowMinutes, MinuteWidth);
+    udSekunde = AddUpDown(this, "udSekunde", "edPosSekunde", MaxArrowSeconds, SecondWidth);
     auto *time = new QHBoxLayout;
+    time->setSpacing(3);
     time->addWidget(udMinute);
     time->addWidget(AddLabel(this, "lblPosMinute", QStringLiteral("Min.")));
     time->addWidget(udSekunde);
@@ -97,23 +114,29 @@ void TDlgEditTag::CreateControls()
     btnOK = new QPushButton(actOK->text(), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
+    btnOK->setMinimumSize(ButtonSize);
     connect(btnOK, &QPushButton::clicked, actOK, &QAction::trigger);
     btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setMinimumSize(ButtonSize);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttonPanel = new QWidget(this);
     buttonPanel->setObjectName(QStringLiteral("ButtonPanel1"));
+    buttonPanel->setFixedHeight(ButtonPanelHeight);
     auto *buttons = new QHBoxLayout(buttonPanel);
-    buttons->setContentsMargins(0, 8, 4, 0);
+    buttons->setContentsMargins(0, 0, 4, 0);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addLayout(grid);
     layout->addStretch();
     layout->addWidget(buttonPanel);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The designed size, or more where the desktop's font needs more room.
+    setFixedSize(layout->sizeHint().expandedTo(DesignedSize));
     setTabOrder(edText, edTeam);
     setTabOrder(edTeam, edComment);
     setTabOrder(edComment, udMinute);
