@@ -45,8 +45,7 @@ const QStringList ActionImages = {
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget *parent)
-    : QMainWindow(parent)
+TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName("FrmMain");
     setMinimumSize(480, 360);
@@ -109,8 +108,8 @@ void TFrmMain::CreateImageLists()
     FImages16px = std::make_unique<TImageList>(16, ActionImages);
 }
 
-QAction *TFrmMain::AddAction(const char *name, const QString &category, const QString &caption,
-                             const QString &hint, const QKeySequence &shortcut, int imageIndex)
+QAction *TFrmMain::AddAction(const char *name, const QString &category, const QString &caption, const QString &hint,
+                             const QKeySequence &shortcut, int imageIndex)
 {
     auto *action = new QAction(FImages32px->Icon(imageIndex), caption, this);
     action->setObjectName(name);
@@ -133,8 +132,8 @@ void TFrmMain::CreateActions()
     actSettings = AddAction("actSettings", "Datei", "Einstellungen", "Einstellungen", {}, 3);
     actAddTags = AddAction("actAddTags", "Markierungen", "Markierungen erfassen", "Markierungen erfassen",
                            Qt::CTRL | Qt::Key_N, 6);
-    actDeleteKickclock = AddAction("actDeleteKickclock", "Markierungen", "Markierung entfernen", {},
-                                   Qt::CTRL | Qt::Key_Delete, 8);
+    actDeleteKickclock =
+        AddAction("actDeleteKickclock", "Markierungen", "Markierung entfernen", {}, Qt::CTRL | Qt::Key_Delete, 8);
     actSetKickclock = AddAction("actSetKickclock", "Markierungen", "Matchzeit setzen", {}, {}, 7);
     actHelpAbout = AddAction("actHelpAbout", "Hilfe", "Info über...", {}, Qt::Key_F1, 4);
 

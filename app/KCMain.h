@@ -41,8 +41,8 @@ private:
     void CreateActions();
     void CreateToolBar();
     void CreateSidebar(QSplitter *splitter);
-    QAction *AddAction(const char *name, const QString &category, const QString &caption,
-                       const QString &hint, const QKeySequence &shortcut, int imageIndex);
+    QAction *AddAction(const char *name, const QString &category, const QString &caption, const QString &hint,
+                       const QKeySequence &shortcut, int imageIndex);
 
     void InitLayout();
     void ClampToWorkArea();

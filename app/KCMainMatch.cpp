@@ -38,10 +38,8 @@ void TFrmMain::ConnectMatchCommands()
     bind(actMatchEdit, &TFrmMain::CMMatchEdit);
     bind(actSetKickclock, &TFrmMain::CMKickClockSet);
     bind(actDeleteKickclock, &TFrmMain::CMPeriodTimeDelete);
-    connect(lvPeriodTimes, &QTreeWidget::itemDoubleClicked, this,
-            [this] { RunCommand([this] { CMPeriodTime(); }); });
-    Mediaplayer->SetOnAddTimemark(
-        [this](QObject *, int pPosition) { RunCommand([&] { evAddTimemark(pPosition); }); });
+    connect(lvPeriodTimes, &QTreeWidget::itemDoubleClicked, this, [this] { RunCommand([this] { CMPeriodTime(); }); });
+    Mediaplayer->SetOnAddTimemark([this](QObject *, int pPosition) { RunCommand([&] { evAddTimemark(pPosition); }); });
 }
 
 void TFrmMain::CreateTagView()
@@ -52,9 +50,7 @@ void TFrmMain::CreateTagView()
     FTreeView = new TVideoTagView(pnTreeview);
     FTreeView->setObjectName("TreeView");
     pnTreeview->layout()->addWidget(FTreeView);
-    const auto guarded = [](auto pEvent) {
-        return [pEvent](auto... pArgs) { RunCommand([&] { pEvent(pArgs...); }); };
-    };
+    const auto guarded = [](auto pEvent) { return [pEvent](auto... pArgs) { RunCommand([&] { pEvent(pArgs...); }); }; };
     FTreeView->OnCopyItem = guarded([this](TVideoTag *pTag, QTreeWidgetItem *pTarget) { evCopyTag(pTag, pTarget); });
     FTreeView->OnEdit = guarded([this](TVideoTagView *, TVideoTag *pTag) { evEditTag(pTag); });
     FTreeView->OnDelete = guarded([this](TVideoTagView *, TVideoTag *pTag) { evDeleteTag(pTag); });

@@ -65,4 +65,3 @@ void TFrmMain::UpdatePeriodTimes()
     Mediaplayer->SetPeriods(FMatch->Match().Periods);
     UpdateActionStates();
 }
-

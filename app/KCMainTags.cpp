@@ -94,4 +94,3 @@ void TFrmMain::PlayTag(TVideoTagTreeNode *pNode)
     player->Bookmarks().Add(qMax(0, position - leadIn), leadIn + runOut);
     player->PlayBookmark(0);
 }
-

@@ -6,8 +6,7 @@
 
 #include <QComboBox>
 
-TMatchDialogs::TMatchDialogs(QWidget *pOwner)
-    : FOwner(pOwner)
+TMatchDialogs::TMatchDialogs(QWidget *pOwner) : FOwner(pOwner)
 {
 }
 

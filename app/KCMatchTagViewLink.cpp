@@ -4,8 +4,7 @@
 #include "KCTreeView.h"
 #include "KCVideoTagView.h"
 
-TMatchTagViewLink::TMatchTagViewLink(TVideoTagView &pView)
-    : FView(pView)
+TMatchTagViewLink::TMatchTagViewLink(TVideoTagView &pView) : FView(pView)
 {
 }
 

@@ -1,8 +1,8 @@
 #include "KCMain.h"
 #include "KCPaintForm.h"
 #include "KCSettings.h"
-#include "RWProgram.h"
 #include "RWExportUi.h"
+#include "RWProgram.h"
 #include "RWUiPresenters.h"
 
 #include <QApplication>

@@ -204,11 +204,19 @@ bool RunBench()
     const double openMs = BestTime([&] { check(bench.Close()); }, [&] { check(bench.Open()); });
     const double openBareMs = BestTime([] {}, [&] { OpenBare(bare, bench.MatchID()); });
     int change = 0;
-    const double closeAllMs = BestTime([&] { check(bench.Open()); bench.ChangeTags(TagCount); },
-                                       [&] { check(bench.Close()); });
+    const double closeAllMs = BestTime(
+        [&] {
+            check(bench.Open());
+            bench.ChangeTags(TagCount);
+        },
+        [&] { check(bench.Close()); });
     const double closeAllBareMs = BestTime([] {}, [&] { UpdateBare(bare, bench.MatchID(), ++change); });
-    const double closeOneMs = BestTime([&] { check(bench.Open()); bench.ChangeTags(1); },
-                                       [&] { check(bench.Close()); });
+    const double closeOneMs = BestTime(
+        [&] {
+            check(bench.Open());
+            bench.ChangeTags(1);
+        },
+        [&] { check(bench.Close()); });
 
     std::printf("%d tags in %d categories\n", TagCount, CategoryCount);
     std::printf("open:              bare %8.2f ms  handler and tag view %8.2f ms\n", openBareMs, openMs);

@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>

@@ -64,7 +64,8 @@ public:
     // A new database for the program and the .DSN file that points it there.
     bool Route(const QString &programDir, const QString &databaseName) const
     {
-        const QString entries = QStringLiteral("DRIVER={MariaDB Unicode};SOCKET=%1;UID=root;CHARSET=utf8mb4").arg(FSocket);
+        const QString entries =
+            QStringLiteral("DRIVER={MariaDB Unicode};SOCKET=%1;UID=root;CHARSET=utf8mb4").arg(FSocket);
         bool created = false;
         {
             QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench_admin"));

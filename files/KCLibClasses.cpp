@@ -52,7 +52,8 @@ int ReadInteger(QStringView pField)
 {
     const qint64 value = ReadNumber(pField);
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()
-               ? static_cast<int>(value) : 0;
+               ? static_cast<int>(value)
+               : 0;
 }
 
 // Whole seconds as milliseconds; 0 when they do not fit.
@@ -93,8 +94,8 @@ void WriteFile(const QString &pFilename, const QByteArray &pContent)
 {
     QSaveFile file(pFilename);
     if (!file.open(QIODevice::WriteOnly) || file.write(pContent) != pContent.size() || !file.commit())
-        throw ERWError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                           .arg(pFilename, file.errorString()));
+        throw ERWError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(pFilename, file.errorString()));
 }
 
 // Every line, the last one too, ends with CR LF.
@@ -231,8 +232,8 @@ void TKCMobileFile::ParseTagLine(QStringView pLine)
     else if (fields.Count() == 3)
         AddTag(ReadSecondsAsMs(fields[1]), TimeNotSet, 1, ReadInteger(fields[2]), fields[3].toString(), QString());
     else
-        addTag(ReadSecondsAsMs(fields[1]), ReadSecondsAsMs(fields[2]), ReadInteger(fields[3]),
-               ReadInteger(fields[4]), fields[5]);
+        addTag(ReadSecondsAsMs(fields[1]), ReadSecondsAsMs(fields[2]), ReadInteger(fields[3]), ReadInteger(fields[4]),
+               fields[5]);
 }
 
 QString TKCMobileFile::GetVersionLine() const

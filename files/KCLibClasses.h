@@ -12,8 +12,7 @@
 #include <deque>
 #include <optional>
 
-enum class TKCFileVersion : int
-{
+enum class TKCFileVersion : int {
     V1 = 0, // Time;PeriodTime;Period;Team;Text  (or Time;Team;Text)
     V2 = 1, // PeriodTime;Period;Team;Text
 };
@@ -52,8 +51,8 @@ private:
 class TKCMobileTagListLo
 {
 public:
-    TKCMobileTag *AddItem(const QString &pCaption, const QString &pComment, int pTeam, int pTime,
-                          int pPeriodTime, int pPeriod);
+    TKCMobileTag *AddItem(const QString &pCaption, const QString &pComment, int pTeam, int pTime, int pPeriodTime,
+                          int pPeriod);
     int Count() const { return static_cast<int>(FItems.size()); }
     const TKCMobileTag *Items(int pIndex) const;
     TKCMobileTag *Items(int pIndex);

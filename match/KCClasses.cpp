@@ -27,8 +27,8 @@ bool IsValidPeriod(int pPeriod)
 // Positions near the end of the range must not wrap around when time is added.
 int Saturated(qint64 pValue)
 {
-    return static_cast<int>(std::clamp<qint64>(pValue, std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<qint64>(pValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int NominalMinutes(int pPeriod)
@@ -271,9 +271,8 @@ void ClearPeriods(TPeriodArray &vPeriods)
 
 bool PeriodsEmpty(const TPeriodArray &pPeriods)
 {
-    return std::all_of(pPeriods.Items.begin(), pPeriods.Items.end(), [](const TPeriodTimes &p) {
-        return p.StartPosition < 0 && p.EndPosition < 0;
-    });
+    return std::all_of(pPeriods.Items.begin(), pPeriods.Items.end(),
+                       [](const TPeriodTimes &p) { return p.StartPosition < 0 && p.EndPosition < 0; });
 }
 
 // --- Seasons -------------------------------------------------------------
@@ -339,8 +338,7 @@ QString TMatch::InterimResultToStr() const
 
 // --- Video tag -----------------------------------------------------------
 
-TVideoTag::TVideoTag(TVideoTagList *pParentList)
-    : FParent(pParentList)
+TVideoTag::TVideoTag(TVideoTagList *pParentList) : FParent(pParentList)
 {
 }
 
@@ -519,8 +517,7 @@ QString TVideoTag::AsString() const
 
 // --- Video tag list ------------------------------------------------------
 
-TVideoTagList::TVideoTagList(TMatch *pMatch)
-    : FMatch(pMatch)
+TVideoTagList::TVideoTagList(TMatch *pMatch) : FMatch(pMatch)
 {
 }
 
@@ -577,15 +574,15 @@ bool TVideoTagList::DeleteItem(TVideoTag *pVideoTag)
 
 int TVideoTagList::FindItemIndex(const TVideoTag *pVideoTag) const
 {
-    const auto found = std::find_if(FItems.cbegin(), FItems.cend(),
-                                    [pVideoTag](const auto &item) { return item.get() == pVideoTag; });
+    const auto found =
+        std::find_if(FItems.cbegin(), FItems.cend(), [pVideoTag](const auto &item) { return item.get() == pVideoTag; });
     return found == FItems.cend() ? -1 : static_cast<int>(found - FItems.cbegin());
 }
 
 int TVideoTagList::IndexOfID(const QVariant &pID) const
 {
-    const auto found = std::find_if(FItems.cbegin(), FItems.cend(),
-                                    [&pID](const auto &item) { return SameKey(item->ID(), pID); });
+    const auto found =
+        std::find_if(FItems.cbegin(), FItems.cend(), [&pID](const auto &item) { return SameKey(item->ID(), pID); });
     return found == FItems.cend() ? -1 : static_cast<int>(found - FItems.cbegin());
 }
 
@@ -608,10 +605,7 @@ namespace {
 class TColumnReader
 {
 public:
-    TColumnReader(const TDAQuery &pRows, const QString &pFieldName)
-        : FField(pRows.FieldByName(pFieldName))
-    {
-    }
+    TColumnReader(const TDAQuery &pRows, const QString &pFieldName) : FField(pRows.FieldByName(pFieldName)) {}
     QVariant Value() const { return FField->Value(); }
     int Integer(int pNullValue) const
     {
@@ -643,12 +637,12 @@ class TMatchTagRows
 {
 public:
     explicit TMatchTagRows(const QVariant &pIDMatch)
-        : FTable(TagTable())
-        , FConnection(*MatchDB->DBConnection()->Connection())
-        , FWriter(FConnection, FTable->TableName())
-        , FIDMatch(ColumnOf(fnIDMatch).Value(pIDMatch))
-        , FUser(MatchDB->User() ? MatchDB->User()->UserName() : QString())
-        , FNow(QDateTime::currentDateTime())
+        : FTable(TagTable()),
+          FConnection(*MatchDB->DBConnection()->Connection()),
+          FWriter(FConnection, FTable->TableName()),
+          FIDMatch(ColumnOf(fnIDMatch).Value(pIDMatch)),
+          FUser(MatchDB->User() ? MatchDB->User()->UserName() : QString()),
+          FNow(QDateTime::currentDateTime())
     {
     }
 
@@ -701,10 +695,7 @@ private:
         return table;
     }
 
-    TColumn ColumnOf(const QString &pName) const
-    {
-        return {pName, FTable->Dataset()->FieldByName(pName)->DataType()};
-    }
+    TColumn ColumnOf(const QString &pName) const { return {pName, FTable->Dataset()->FieldByName(pName)->DataType()}; }
 
     // An empty text is stored as such, never as Null.
     static QString StoredText(const QString &pText) { return pText.isNull() ? QStringLiteral("") : pText; }
@@ -768,8 +759,8 @@ bool TVideoTagList::Load(TMatch *pMatch)
     const TColumnReader treeNode(rows, fnIDParentNode);
     FItems.reserve(size_t(rows.RecordCount()));
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        TVideoTag *tag = AddPosition(position.Integer(0), situation.Text(), comment.Text(), team.Value(),
-                                     treeNode.Value());
+        TVideoTag *tag =
+            AddPosition(position.Integer(0), situation.Text(), comment.Text(), team.Value(), treeNode.Value());
         tag->SetID(key.Value());
         tag->SetTime(position.Integer(0), kickclock.Integer(0));
         const QVariant storedPeriodTime = periodTime.Value();

@@ -240,11 +240,11 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     TVideoTag *Items(int pIndex) const;
 
-    TVideoTag *AddPosition(int pPosition, const QString &pText, const QString &pComment,
-                           const QVariant &pIDTeam, const QVariant &pIDTreeNode);
+    TVideoTag *AddPosition(int pPosition, const QString &pText, const QString &pComment, const QVariant &pIDTeam,
+                           const QVariant &pIDTreeNode);
     // A period time wins over the match time when both are given.
-    TVideoTag *AddKickclock(int pKickclock, int pPeriodTime, int pPeriod, const QString &pText,
-                            const QString &pComment, const QVariant &pIDTeam);
+    TVideoTag *AddKickclock(int pKickclock, int pPeriodTime, int pPeriod, const QString &pText, const QString &pComment,
+                            const QVariant &pIDTeam);
     // Appends a copy of the tag; nullptr for no tag.
     TVideoTag *AddObject(const TVideoTag *pItem);
     // Frees the tag; false when it is not in this list.

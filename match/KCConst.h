@@ -16,8 +16,7 @@ inline constexpr int TimeNotSet = -1;
 inline constexpr int OpenPeriodEnd = std::numeric_limits<int>::max();
 
 // What the time of a video tag means.
-enum TPositionType : int
-{
+enum TPositionType : int {
     ptAbsolute = 0,   // video position
     ptKickclock = 1,  // match time from kick-off
     ptPeriodTime = 2, // time within a period

@@ -2,8 +2,8 @@
 
 #include "KCDB.h"
 #include "KCSettings.h"
-#include "RWDataAccess.h"
 #include "RWDAQuery.h"
+#include "RWDataAccess.h"
 #include "RWExceptions.h"
 #include "RWMessages.h"
 #include "RWQueryBuilder.h"
@@ -64,8 +64,7 @@ void CancelEditing(TRWDatasource *pTable)
 
 } // namespace
 
-TMatchHandler::TMatchHandler(IMatchDialogs *pDialogs)
-    : FDialogs(pDialogs)
+TMatchHandler::TMatchHandler(IMatchDialogs *pDialogs) : FDialogs(pDialogs)
 {
 }
 

@@ -47,8 +47,7 @@ TRWUpDownEdit *AddUpDown(QWidget *pParent, const char *pName, const char *pEditN
 
 } // namespace
 
-TDlgEditTag::TDlgEditTag(QWidget *AOwner)
-    : QDialog(AOwner)
+TDlgEditTag::TDlgEditTag(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("DlgEditTag"));
     CreateControls();

@@ -142,8 +142,7 @@ void TDlgLookupList::reject()
     CMClose();
 }
 
-TDlgSituationen::TDlgSituationen(QWidget *pOwner)
-    : TDlgLookupList(pOwner, tidSituationen, fnBezeichnung, "Situationen")
+TDlgSituationen::TDlgSituationen(QWidget *pOwner) : TDlgLookupList(pOwner, tidSituationen, fnBezeichnung, "Situationen")
 {
     setObjectName("DlgSituationen");
 }

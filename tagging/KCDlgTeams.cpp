@@ -2,8 +2,7 @@
 
 #include "KCDB.h"
 
-TDlgTeams::TDlgTeams(QWidget *pOwner)
-    : TDlgLookupList(pOwner, tidTeams, fnName, "Teams")
+TDlgTeams::TDlgTeams(QWidget *pOwner) : TDlgLookupList(pOwner, tidTeams, fnName, "Teams")
 {
     setObjectName("DlgTeams");
 }

@@ -24,8 +24,7 @@ int SortRank(int pKind)
 
 } // namespace
 
-TKCTreeNode::TKCTreeNode(TKCNodeKind pKind)
-    : QTreeWidgetItem(pKind)
+TKCTreeNode::TKCTreeNode(TKCNodeKind pKind) : QTreeWidgetItem(pKind)
 {
 }
 
@@ -72,16 +71,12 @@ QVariant TKCTreeNode::data(int column, int role) const
     return tree->Images()->Icon(index);
 }
 
-TTeamTreeNode::TTeamTreeNode(const QVariant &pIDTeam)
-    : TKCTreeNode(nkTeam)
-    , FIDTeam(pIDTeam)
+TTeamTreeNode::TTeamTreeNode(const QVariant &pIDTeam) : TKCTreeNode(nkTeam), FIDTeam(pIDTeam)
 {
     setFlags(flags() & ~Qt::ItemIsDragEnabled);
 }
 
-TCategoryTreeNode::TCategoryTreeNode(const QVariant &pID)
-    : TKCTreeNode(nkCategory)
-    , FID(pID)
+TCategoryTreeNode::TCategoryTreeNode(const QVariant &pID) : TKCTreeNode(nkCategory), FID(pID)
 {
     setFlags(flags() | Qt::ItemIsEditable);
 }
@@ -92,8 +87,7 @@ QString TCategoryTreeNode::GetTreePath() const
     return parentCategory ? JoinTreePath(parentCategory->GetTreePath(), Caption()) : Caption().trimmed();
 }
 
-TVideoTagTreeNode::TVideoTagTreeNode(TVideoTag *pVideoTag)
-    : TKCTreeNode(nkVideoTag)
+TVideoTagTreeNode::TVideoTagTreeNode(TVideoTag *pVideoTag) : TKCTreeNode(nkVideoTag)
 {
     // A tag never takes children.
     setFlags(flags() & ~Qt::ItemIsDropEnabled);
@@ -134,7 +128,7 @@ QString TVideoTagTreeNode::GetTreePath() const
 TKCTreeNode *AsKCNode(QTreeWidgetItem *pItem)
 {
     return pItem && pItem->type() >= nkTeam && pItem->type() <= nkVideoTag ? static_cast<TKCTreeNode *>(pItem)
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
 TTeamTreeNode *AsTeamNode(QTreeWidgetItem *pItem)

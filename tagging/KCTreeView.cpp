@@ -10,8 +10,7 @@
 #include <QMouseEvent>
 #include <QTreeWidgetItemIterator>
 
-TVideoTagTreeView::TVideoTagTreeView(QWidget *pParent)
-    : QTreeWidget(pParent)
+TVideoTagTreeView::TVideoTagTreeView(QWidget *pParent) : QTreeWidget(pParent)
 {
     setColumnCount(1);
     header()->hide();
@@ -232,8 +231,7 @@ void TVideoTagTreeView::RestoreSavedStates()
     });
 }
 
-bool TVideoTagTreeView::WalkGroups(QTreeWidgetItem *pParent,
-                                   const std::function<bool(QTreeWidgetItem *)> &pVisit) const
+bool TVideoTagTreeView::WalkGroups(QTreeWidgetItem *pParent, const std::function<bool(QTreeWidgetItem *)> &pVisit) const
 {
     for (int i = 0; i < pParent->childCount(); ++i) {
         QTreeWidgetItem *child = pParent->child(i);
@@ -307,7 +305,8 @@ QHash<const TVideoTag *, TVideoTagTreeNode *> TVideoTagTreeView::VideoTagNodes()
 {
     QHash<const TVideoTag *, TVideoTagTreeNode *> nodes;
     for (QTreeWidgetItemIterator it(const_cast<TVideoTagTreeView *>(this)); *it; ++it)
-        if (TVideoTagTreeNode *node = AsVideoTagNode(*it); node && node->VideoTag() && !nodes.contains(node->VideoTag()))
+        if (TVideoTagTreeNode *node = AsVideoTagNode(*it);
+            node && node->VideoTag() && !nodes.contains(node->VideoTag()))
             nodes.insert(node->VideoTag(), node);
     return nodes;
 }
@@ -373,8 +372,7 @@ bool TVideoTagTreeView::CanDrop(QTreeWidgetItem *pTarget) const
     return true;
 }
 
-TVideoTagTreeView::TSortBatch::TSortBatch(TVideoTagTreeView &pTree)
-    : FTree(pTree)
+TVideoTagTreeView::TSortBatch::TSortBatch(TVideoTagTreeView &pTree) : FTree(pTree)
 {
     ++FTree.FSortBatchLevel;
 }

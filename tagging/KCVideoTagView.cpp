@@ -23,8 +23,7 @@ bool SameMatchID(const QVariant &a, const QVariant &b)
 } // namespace
 
 TVideoTagView::TVideoTagView(QWidget *pParent)
-    : QWidget(pParent)
-    , FOwnImages(std::make_unique<TImageList>(ImageSize, QStringList{"system-users", "bookmark-new"}))
+    : QWidget(pParent), FOwnImages(std::make_unique<TImageList>(ImageSize, QStringList{"system-users", "bookmark-new"}))
 {
     setObjectName(QStringLiteral("VideoTagView"));
     CreateActions();

@@ -94,6 +94,6 @@ private:
     QAction *FActPlay = nullptr;
     QAction *FActQuickAdd = nullptr;
     QAction *FActRename = nullptr;
-    QMenu *FPopup = nullptr;                 // owned by this panel
+    QMenu *FPopup = nullptr;                // owned by this panel
     TVideoTagTreeView *FTreeView = nullptr; // owned by this panel
 };

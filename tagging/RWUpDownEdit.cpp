@@ -1,8 +1,7 @@
 #include "RWUpDownEdit.h"
 
 TRWUpDownEdit::TRWUpDownEdit(int pArrowMaximum, int pTypedMaximum, QWidget *pParent)
-    : QSpinBox(pParent)
-    , FArrowMaximum(pArrowMaximum)
+    : QSpinBox(pParent), FArrowMaximum(pArrowMaximum)
 {
     setRange(0, pTypedMaximum);
 }

@@ -80,8 +80,8 @@ TEST_F(MainWindowTest, ToolBarOrderAndHiddenMatchButtonsWithoutMatch)
         auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(place));
         order << (place->isSeparator() ? QString("|") : button->defaultAction()->objectName());
     }
-    EXPECT_EQ(order, QStringList({"actMatchNew", "actMatchOpen", "actMatchClose", "actSettings", "|",
-                                  "actMatchEdit", "actAddTags", "|", "actHelpAbout"}));
+    EXPECT_EQ(order, QStringList({"actMatchNew", "actMatchOpen", "actMatchClose", "actSettings", "|", "actMatchEdit",
+                                  "actAddTags", "|", "actHelpAbout"}));
     auto *matchEdit = window.findChild<QToolButton *>("tbMatchEdit");
     auto *addTags = window.findChild<QToolButton *>("tbAddTags");
     ASSERT_TRUE(matchEdit && addTags && window.findChild<QToolButton *>("tbHelp"));
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, PeriodListHasEightUnsetRows)
     EXPECT_EQ(list->headerItem()->text(0), "Matchzeiten");
     EXPECT_EQ(list->headerItem()->text(1), "Position");
     const QStringList captions = {"Start 1. Halbzeit", "Ende 1. Halbzeit", "Start 2. Halbzeit", "Ende 2. Halbzeit",
-                                  "Start 1. Verl.", "Ende 1. Verl.", "Start 2. Verl.", "Ende 2. Verl."};
+                                  "Start 1. Verl.",    "Ende 1. Verl.",    "Start 2. Verl.",    "Ende 2. Verl."};
     ASSERT_EQ(list->topLevelItemCount(), captions.size());
     for (int row = 0; row < captions.size(); ++row) {
         EXPECT_EQ(list->topLevelItem(row)->text(0), captions[row]);
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, StoredPlacementOutsideTheWorkAreaIsMovedInside)
     window.show();
     const QRect placed = window.frameGeometry();
     EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
-                                        << placed.height();
+                                       << placed.height();
     EXPECT_EQ(window.width(), 500) << "a width that fits stays";
 }
 

@@ -108,8 +108,7 @@ protected:
         Player().Pause();
         ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPaused; }));
         Player().SetPosition(pPosition);
-        ASSERT_TRUE(WaitUntil([&] { return qAbs(Player().Position() - pPosition) < 200; }))
-            << Player().Position();
+        ASSERT_TRUE(WaitUntil([&] { return qAbs(Player().Position() - pPosition) < 200; })) << Player().Position();
         Frame()->OnPositionChanged(&Player());
     }
     void SelectPeriodRow(int pRow)
@@ -188,8 +187,8 @@ TEST_F(MainWindowMatchTest, AMatchFromCreationToReopening)
     SeekTo(5100);
     AnswerEditTag("Konter", "", 1);
     Frame()->AddTimemark();
-    EXPECT_EQ(TreeLines(), QStringList({"Bayern", "  " + TagNode("Ecke")->text(0), "Schalke",
-                                        "  " + TagNode("Konter")->text(0)}));
+    EXPECT_EQ(TreeLines(),
+              QStringList({"Bayern", "  " + TagNode("Ecke")->text(0), "Schalke", "  " + TagNode("Konter")->text(0)}));
 
     // A category below Bayern; the corner is moved into it, copied to Schalke, edited.
     Tree()->setCurrentItem(Team(0));
@@ -325,11 +324,26 @@ TEST_F(MainWindowMatchTest, ActionStatesFollowMatchRowAndMarks)
     } steps[] = {
         {"no match", [] {}, "0000 00"},
         {"match open, no row", [&] { NewMatch(); }, "1100 11"},
-        {"row 0 selected", [&] { SeekTo(5000); SelectPeriodRow(0); }, "1110 11"},
+        {"row 0 selected",
+         [&] {
+             SeekTo(5000);
+             SelectPeriodRow(0);
+         },
+         "1110 11"},
         {"mark set", [&] { Action("actSetKickclock")->trigger(); }, "1111 11"},
-        {"row 1 before the mark", [&] { SeekTo(4000); SelectPeriodRow(1); }, "1100 11"},
+        {"row 1 before the mark",
+         [&] {
+             SeekTo(4000);
+             SelectPeriodRow(1);
+         },
+         "1100 11"},
         {"row 1 after the mark", [&] { SeekTo(6000); }, "1110 11"},
-        {"row 0 mark deleted", [&] { SelectPeriodRow(0); Action("actDeleteKickclock")->trigger(); }, "1110 11"},
+        {"row 0 mark deleted",
+         [&] {
+             SelectPeriodRow(0);
+             Action("actDeleteKickclock")->trigger();
+         },
+         "1110 11"},
         {"match closed", [&] { Action("actMatchClose")->trigger(); }, "0000 00"},
     };
     for (const auto &s : steps) {
@@ -364,8 +378,8 @@ QString MakeLongVideo(const QTemporaryDir &pFolder)
     const QString path = pFolder.filePath("lang.mp4");
     QProcess ffmpeg;
     ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"),
-                 {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=3420:size=64x48:rate=1", "-g",
-                  "5", "-pix_fmt", "yuv420p", path});
+                 {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=3420:size=64x48:rate=1", "-g", "5",
+                  "-pix_fmt", "yuv420p", path});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0 ? path : QString();
 }
 

@@ -137,7 +137,6 @@ TEST_F(MainWindowSetupTest, LookupDialogsOpenFromTheSetupDialog)
         vDialog.findChild<QAction *>("actEditTeams")->trigger();
     });
     Action("actSettings")->trigger();
-    EXPECT_EQ(Dialogs.Shown.mid(Dialogs.Shown.size() - 3),
-              QStringList({"DlgSetup", "DlgSituationen", "DlgTeams"}));
+    EXPECT_EQ(Dialogs.Shown.mid(Dialogs.Shown.size() - 3), QStringList({"DlgSetup", "DlgSituationen", "DlgTeams"}));
     EXPECT_TRUE(MatchOpen());
 }

@@ -27,8 +27,8 @@ TEST(PeriodMarks, NeighbouringMarksSkipUnsetRows)
     {
         int Row, Prev, Next;
     } cases[] = {
-        {0, -1, VideoMs(80)},         {1, VideoMs(1), VideoMs(80)}, {5, VideoMs(1), -1},
-        {7, VideoMs(80), -1},         {-1, -1, VideoMs(1)},
+        {0, -1, VideoMs(80)}, {1, VideoMs(1), VideoMs(80)}, {5, VideoMs(1), -1},
+        {7, VideoMs(80), -1}, {-1, -1, VideoMs(1)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(PrevPeriodMark(&periods, c.Row), c.Prev) << c.Row;

@@ -44,22 +44,30 @@ using V = TKCFileVersion;
 TEST_F(TagFileTest, ParsesEveryKindOfLine)
 {
     const TParseCase cases[] = {
-        {"V1 with three fields", "754;1;Angriff|schnell\n",
-         V::V1, {{"Angriff|schnell", "", 754000, -1, 1, 1}}},
-        {"V1 with five fields", "754;694;1;1;Angriff\\Konter|schnell\n",
-         V::V1, {{"Angriff\\Konter", "schnell", 754000, 694000, 1, 1}}},
+        {"V1 with three fields", "754;1;Angriff|schnell\n", V::V1, {{"Angriff|schnell", "", 754000, -1, 1, 1}}},
+        {"V1 with five fields",
+         "754;694;1;1;Angriff\\Konter|schnell\n",
+         V::V1,
+         {{"Angriff\\Konter", "schnell", 754000, 694000, 1, 1}}},
         {"!V1 stays V1", "!V1\n754;694;1;1;Ecke", V::V1, {{"Ecke", "", 754000, 694000, 1, 1}}},
         {"!V alone stays V1", "!V\n3901;241;2;2;Ecke", V::V1, {{"Ecke", "", 3901000, 241000, 2, 2}}},
-        {"!V2 switches the following lines", "754;694;1;1;Ecke\n!V2\n241;2;2;Konter|schnell",
-         V::V2, {{"Ecke", "", 754000, 694000, 1, 1}, {"Konter", "schnell", -1, 241000, 2, 2}}},
+        {"!V2 switches the following lines",
+         "754;694;1;1;Ecke\n!V2\n241;2;2;Konter|schnell",
+         V::V2,
+         {{"Ecke", "", 754000, 694000, 1, 1}, {"Konter", "schnell", -1, 241000, 2, 2}}},
         {"!V1 after !V2 changes nothing", "!V2\n!V1\n241;2;2;Ecke", V::V2, {{"Ecke", "", -1, 241000, 2, 2}}},
         {"!V2 with a trailing blank is no switch", "!V2 \n754;1;Ecke", V::V1, {{"Ecke", "", 754000, -1, 1, 1}}},
-        {"period line with three numbers", "#60000;2790000;3660000", V::V1, {},
-         Marks({60000, 2790000, 3660000})},
-        {"period line with twelve numbers", "#1;2;3;4;5;6;7;8;9;10;11;12", V::V1, {},
+        {"period line with three numbers", "#60000;2790000;3660000", V::V1, {}, Marks({60000, 2790000, 3660000})},
+        {"period line with twelve numbers",
+         "#1;2;3;4;5;6;7;8;9;10;11;12",
+         V::V1,
+         {},
          Marks({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
-        {"period line after the tags, with empty fields", "1;2;1;1;A\n#;;60000;;;-1;;3660000", V::V1,
-         {{"A", "", 1000, 2000, 1, 1}}, Marks({60000, -1, 3660000})},
+        {"period line after the tags, with empty fields",
+         "1;2;1;1;A\n#;;60000;;;-1;;3660000",
+         V::V1,
+         {{"A", "", 1000, 2000, 1, 1}},
+         Marks({60000, -1, 3660000})},
         {"period numbers beyond 32 bits read as 0", "#3000000000;5", V::V1, {}, Marks({0, 5})},
         {"empty fields shift the layout", "754;;1;;1;Situation", V::V1, {{"", "", 754000, 1000, 1, 0}}},
         {"separators at both ends", ";;1;2;1;1;A;", V::V1, {{"A", "", 1000, 2000, 1, 1}}},
@@ -67,10 +75,14 @@ TEST_F(TagFileTest, ParsesEveryKindOfLine)
         {"runs of | count as one", "1;2;1;1;Ecke||kurz", V::V1, {{"Ecke", "kurz", 1000, 2000, 1, 1}}},
         {"a single | part is the whole caption", "1;2;1;1;|x", V::V1, {{"|x", "", 1000, 2000, 1, 1}}},
         {"text is taken as it stands", "1;2;1;1; Ecke ", V::V1, {{" Ecke ", "", 1000, 2000, 1, 1}}},
-        {"blank lines add no tag", "1;2;1;1;A\n \t \n\n3;4;2;2;B\n",
-         V::V1, {{"A", "", 1000, 2000, 1, 1}, {"B", "", 3000, 4000, 2, 2}}},
-        {"CR, LF and CR LF end lines", "1;2;1;1;A\r3;4;2;2;B\r\n5;6;1;2;C\n",
-         V::V1, {{"A", "", 1000, 2000, 1, 1}, {"B", "", 3000, 4000, 2, 2}, {"C", "", 5000, 6000, 1, 2}}},
+        {"blank lines add no tag",
+         "1;2;1;1;A\n \t \n\n3;4;2;2;B\n",
+         V::V1,
+         {{"A", "", 1000, 2000, 1, 1}, {"B", "", 3000, 4000, 2, 2}}},
+        {"CR, LF and CR LF end lines",
+         "1;2;1;1;A\r3;4;2;2;B\r\n5;6;1;2;C\n",
+         V::V1,
+         {{"A", "", 1000, 2000, 1, 1}, {"B", "", 3000, 4000, 2, 2}, {"C", "", 5000, 6000, 1, 2}}},
         {"numbers are trimmed", " 12 ;\t3;2 ;1;T", V::V1, {{"T", "", 12000, 3000, 2, 1}}},
         {"words read as 0", "x;y;z;w;Text", V::V1, {{"Text", "", 0, 0, 0, 0}}},
         {"one field only", "Ecke", V::V1, {{"", "", 0, 0, 0, 0}}},
@@ -162,7 +174,8 @@ TEST_F(TagFileTest, ReadsUtf8ByteOrderMarksAndWindows1252)
 TEST_F(TagFileTest, ReadsUtf8WithByteOrderMarkDespiteAStrayBadByte)
 {
     TKCMobileFile file;
-    ASSERT_TRUE(file.Load(WriteBytes("\xEF\xBB\xBF" "1;2;1;1;\xC4rger|\xC3\xA4\r\n3;4;2;2;Ecke\r\n")));
+    ASSERT_TRUE(file.Load(WriteBytes("\xEF\xBB\xBF"
+                                     "1;2;1;1;\xC4rger|\xC3\xA4\r\n3;4;2;2;Ecke\r\n")));
     ASSERT_EQ(file.Tags().Count(), 2);
     EXPECT_EQ(file.Tags().Items(0)->Caption(), QStringLiteral("\uFFFDrger"));
     EXPECT_EQ(file.Tags().Items(0)->Comment(), QStringLiteral("ä")) << "the valid UTF-8 around it stays";
@@ -179,14 +192,16 @@ TEST_F(TagFileTest, SurvivesRandomAndTruncatedFiles)
     for (qsizetype length = 0; length <= valid.size(); ++length)
         inputs.push_back(valid.left(length));
 
-    const QByteArray alphabet = QByteArray("0123456789;;;;|||#!V2- \t\r\n\r\nabc\\") + "\xC4\xEF\xBB\xBF\xFF\xFE\x80" + QByteArray(1, '\0');
+    const QByteArray alphabet =
+        QByteArray("0123456789;;;;|||#!V2- \t\r\n\r\nabc\\") + "\xC4\xEF\xBB\xBF\xFF\xFE\x80" + QByteArray(1, '\0');
     std::mt19937 random(20240531);
     for (int round = 0; round < 400; ++round) {
         QByteArray bytes;
         const int length = std::uniform_int_distribution<int>(0, 600)(random);
         for (int i = 0; i < length; ++i)
-            bytes.append(round % 4 == 0 ? char(random() & 0xFF)
-                                        : alphabet[std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(random)]);
+            bytes.append(round % 4 == 0
+                             ? char(random() & 0xFF)
+                             : alphabet[std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(random)]);
         inputs.push_back(bytes);
     }
 

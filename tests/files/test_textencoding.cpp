@@ -28,7 +28,12 @@ TEST(Windows1252, UnmappableCharactersBecomeQuestionMarks)
 
 TEST(DecodeText, PrefersUtf8ThenByteOrderMarkThenWindows1252)
 {
-    struct TCase { const char *Name; QByteArray Bytes; const char16_t *Text; };
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Bytes;
+        const char16_t *Text;
+    };
     const TCase cases[] = {
         {"empty", "", u""},
         {"UTF-8", "\xC3\x84rger", u"Ärger"},

@@ -3,8 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-TBareConnection::TBareConnection(const QString &pFileName)
-    : FName(QStringLiteral("bare:") + pFileName)
+TBareConnection::TBareConnection(const QString &pFileName) : FName(QStringLiteral("bare:") + pFileName)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
     database.setDatabaseName(pFileName);

@@ -47,7 +47,13 @@ TEST(Match, ClearRestoresTheInitialValues)
 
 TEST(Match, CalcPeriodStartTakesMarksOrEstimates)
 {
-    struct TStartCase { const char *Name; TPeriodArray Periods; int Period; int Start; };
+    struct TStartCase
+    {
+        const char *Name;
+        TPeriodArray Periods;
+        int Period;
+        int Start;
+    };
     const TPeriodArray kickOff = MakePeriods({{1, VideoMs(10), -1}});
     const TStartCase cases[] = {
         {"no marks: kick-off at 0", {}, 1, 0},
@@ -73,13 +79,14 @@ TEST(Match, CalcPeriodStartTakesMarksOrEstimates)
 
 TEST(Match, ScoreTexts)
 {
-    struct TScoreCase { int Home; int Guest; const char *Text; };
+    struct TScoreCase
+    {
+        int Home;
+        int Guest;
+        const char *Text;
+    };
     const TScoreCase cases[] = {
-        {-1, -1, ""},
-        {2, -1, "2:0"},
-        {-1, 3, "0:3"},
-        {0, 0, "0:0"},
-        {10, 12, "10:12"},
+        {-1, -1, ""}, {2, -1, "2:0"}, {-1, 3, "0:3"}, {0, 0, "0:0"}, {10, 12, "10:12"},
     };
     for (const TScoreCase &c : cases) {
         TMatch match;
@@ -101,7 +108,12 @@ TEST(Seasons, RunFromJulyToJune)
     EXPECT_EQ(SeasonStartDate(2019), QDate(2019, 7, 1));
     EXPECT_EQ(SeasonEndDate(2019), QDate(2020, 6, 30));
 
-    struct TSeasonCase { QDate Date; int StartYear; int EndYear; };
+    struct TSeasonCase
+    {
+        QDate Date;
+        int StartYear;
+        int EndYear;
+    };
     const TSeasonCase cases[] = {
         {QDate(2020, 1, 1), 2019, 2020},
         {QDate(2020, 6, 30), 2019, 2020},

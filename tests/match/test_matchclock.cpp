@@ -93,7 +93,12 @@ TEST(MatchClock, PeriodOffsets)
 
 TEST(MatchClock, PeriodNames)
 {
-    struct TNameCase { int Period; bool Short; const char *Name; };
+    struct TNameCase
+    {
+        int Period;
+        bool Short;
+        const char *Name;
+    };
     const TNameCase cases[] = {
         {-1, false, ""},
         {0, true, ""},
@@ -109,7 +114,12 @@ TEST(MatchClock, PeriodNames)
 
 TEST(MatchClock, TimeTexts)
 {
-    struct TTextCase { int Ms; const char *MinSec; const char *Position; };
+    struct TTextCase
+    {
+        int Ms;
+        const char *MinSec;
+        const char *Position;
+    };
     const TTextCase cases[] = {
         {-1, "---:--", "--:--:--"},
         {-5000, "---:--", "--:--:--"},

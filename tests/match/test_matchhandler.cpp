@@ -131,7 +131,8 @@ public: // the fault table's lambdas plant faults through the fixture
     // Makes the program's own connection refuse every write, like a read-only file.
     void MakeDatabaseReadOnly(bool pReadOnly)
     {
-        MatchDB->DBConnection()->Connection()->Execute(pReadOnly ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF");
+        MatchDB->DBConnection()->Connection()->Execute(pReadOnly ? "PRAGMA query_only = ON"
+                                                                 : "PRAGMA query_only = OFF");
     }
     int Count(const QString &pTable) { return Bare->Scalar("SELECT COUNT(*) FROM " + pTable).toInt(); }
     bool ToldUser(const QString &pPart) const
@@ -202,7 +203,8 @@ TEST_F(MatchHandlerTest, LoadMatchReadsNullsAsTheMatchRecordMeansThem)
                           "PeriodStart1, PeriodEnd1) VALUES ('x', '2025-08-16', 1, 99, 'a.mp4', 1000, 2000)"));
     const QVariant id = Bare->Scalar("SELECT ID FROM Spiele");
     ASSERT_TRUE(Bare->Sql(QString("INSERT INTO Tags (IDMatch, Position, Kickclock, Periodtime, Situation) "
-                                  "VALUES (%1, 5000, -1, -1, 'Ecke')").arg(id.toInt())));
+                                  "VALUES (%1, 5000, -1, -1, 'Ecke')")
+                              .arg(id.toInt())));
     Dialogs.ChosenMatch = id;
     ASSERT_TRUE(Handler.LoadMatch());
 
@@ -258,7 +260,8 @@ TEST_F(MatchHandlerTest, CloseStoresRecordTreeAndTagsInThatOrder)
     EXPECT_FALSE(Handler.Active());
     EXPECT_EQ(TagView.Calls, QStringList({"SaveMatchNodes", "UpdateTags"}));
     EXPECT_EQ(Bare->Rows(QString("SELECT PeriodEnd2, HeimZwischenergebnis, GastZwischenergebnis FROM Spiele "
-                                 "WHERE ID = %1").arg(id.toInt())),
+                                 "WHERE ID = %1")
+                             .arg(id.toInt())),
               QStringList({"5700000 1 0"}));
     EXPECT_EQ(Bare->Rows("SELECT Situation, IDParentNode = (SELECT ID FROM TreeNodes), IDMatch FROM Tags"),
               QStringList({QString("Ecke 1 %1").arg(id.toInt())}))
@@ -316,9 +319,8 @@ TEST_F(MatchHandlerTest, FailedCloseKeepsTheMatchOpenAndStoresNothing)
                   VideoMs(2));
         EXPECT_EQ(Count("Tags"), tagsBefore + 1);
         EXPECT_EQ(Count("TreeNodes"), nodesBefore + 1);
-        EXPECT_EQ(Bare->Scalar("SELECT COUNT(*) FROM Tags WHERE IDParentNode NOT IN (SELECT ID FROM TreeNodes)")
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            Bare->Scalar("SELECT COUNT(*) FROM Tags WHERE IDParentNode NOT IN (SELECT ID FROM TreeNodes)").toInt(), 0);
     }
 }
 
@@ -465,8 +467,7 @@ TEST_F(MatchHandlerTest, RelativePositionOfTagTimes)
         {"period time of marked period 2", true, 0, -1, VideoMs(1), 2, VideoMs(60)},
         {"period 0 counts as period 1", true, 0, -1, VideoMs(1), 0, VideoMs(3)},
         {"unmarked period 3 with match time", true, 0, VideoMs(100), VideoMs(1), 3, VideoMs(102)},
-        {"unmarked period 3 without match time", true, 0, -1, VideoMs(1), 3,
-         VideoMs(59) + VideoMs(45) + VideoMs(1)},
+        {"unmarked period 3 without match time", true, 0, -1, VideoMs(1), 3, VideoMs(59) + VideoMs(45) + VideoMs(1)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);

@@ -23,10 +23,7 @@ TVideoTag *AddByClock(TVideoTagList &list, int kickclock, int periodTime, int pe
 class VideoTagTest : public ::testing::Test
 {
 protected:
-    VideoTagTest()
-    {
-        Match.Periods = MakePeriods({{1, VideoMs(10), VideoMs(55)}, {2, VideoMs(70), -1}});
-    }
+    VideoTagTest() { Match.Periods = MakePeriods({{1, VideoMs(10), VideoMs(55)}, {2, VideoMs(70), -1}}); }
 
     TMatch Match;
     TVideoTagList WithMatch{&Match};
@@ -47,8 +44,8 @@ TEST_F(VideoTagTest, KindsAndVideoPositions)
         {"position 0 reads as none", [](auto &l) { return AddAt(l, 0); }, ptAbsolute, -1, -1},
         {"video position", [](auto &l) { return AddAt(l, VideoMs(12, 34)); }, ptAbsolute, VideoMs(12, 34),
          VideoMs(12, 34)},
-        {"match time from kick-off", [](auto &l) { return AddByClock(l, 90000, -1, 0); }, ptKickclock,
-         VideoMs(11, 30), VideoMs(1, 30)},
+        {"match time from kick-off", [](auto &l) { return AddByClock(l, 90000, -1, 0); }, ptKickclock, VideoMs(11, 30),
+         VideoMs(1, 30)},
         {"no period: period time dropped", [](auto &l) { return AddByClock(l, 90000, 30000, 0); }, ptKickclock,
          VideoMs(11, 30), VideoMs(1, 30)},
         {"period time beats match time", [](auto &l) { return AddByClock(l, 90000, 130000, 2); }, ptPeriodTime,
@@ -56,11 +53,10 @@ TEST_F(VideoTagTest, KindsAndVideoPositions)
         {"period time at 0", [](auto &l) { return AddByClock(l, -1, 0, 1); }, ptPeriodTime, VideoMs(10), 0},
         {"period 7 becomes 5", [](auto &l) { return AddByClock(l, -1, 60000, 7); }, ptPeriodTime,
          VideoMs(70 + 45 + 15 + 15 + 1), 60000},
-        {"estimated extra time", [](auto &l) { return AddByClock(l, -1, 1000, 3); }, ptPeriodTime,
-         VideoMs(70 + 45, 1), 1000},
+        {"estimated extra time", [](auto &l) { return AddByClock(l, -1, 1000, 3); }, ptPeriodTime, VideoMs(70 + 45, 1),
+         1000},
         {"no time at all", [](auto &l) { return AddByClock(l, 0, -1, 0); }, ptAbsolute, -1, -1},
-        {"negative period", [](auto &l) { return AddByClock(l, 5000, 1000, -2); }, ptKickclock,
-         VideoMs(10, 5), 5000},
+        {"negative period", [](auto &l) { return AddByClock(l, 5000, 1000, -2); }, ptKickclock, VideoMs(10, 5), 5000},
     };
     for (const TKindCase &c : cases) {
         SCOPED_TRACE(c.Name);

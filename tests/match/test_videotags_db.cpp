@@ -132,7 +132,8 @@ TEST_F(StoredTagsTest, SaveLeavesOtherMatchesAlone)
 {
     ASSERT_TRUE(Sql("INSERT INTO Spiele (Bezeichnung) VALUES ('Anderes')"));
     const int otherMatch = Scalar("SELECT MAX(ID) FROM Spiele").toInt();
-    ASSERT_TRUE(Sql(QString("INSERT INTO Tags (IDMatch, Position, Situation) VALUES (%1, 1000, 'fremd')").arg(otherMatch)));
+    ASSERT_TRUE(
+        Sql(QString("INSERT INTO Tags (IDMatch, Position, Situation) VALUES (%1, 1000, 'fremd')").arg(otherMatch)));
     Tags.AddPosition(VideoMs(1), "eigen", "", QVariant(), QVariant());
     ASSERT_TRUE(Tags.Save(Match.ID()));
     EXPECT_EQ(Rows("SELECT Situation FROM Tags ORDER BY ID"), QStringList({"fremd", "eigen"}));

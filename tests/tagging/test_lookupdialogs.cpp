@@ -71,8 +71,8 @@ TEST_F(LookupDialogsTest, CaptionsButtonsAndSortedRows)
         EXPECT_EQ(dialog->windowTitle(), c.caption);
         EXPECT_EQ(Shown(*dialog, c.field), c.rows) << c.caption.toStdString();
         EXPECT_FALSE(dialog->Grid()->ToolbarVisible());
-        for (const auto &[name, caption] : {std::pair{"btnAdd", "Hinzufügen"}, std::pair{"btnDelete", "Löschen"},
-                                            std::pair{"btnOK", "Schliessen"}}) {
+        for (const auto &[name, caption] :
+             {std::pair{"btnAdd", "Hinzufügen"}, std::pair{"btnDelete", "Löschen"}, std::pair{"btnOK", "Schliessen"}}) {
             auto *button = dialog->findChild<QPushButton *>(name);
             ASSERT_NE(button, nullptr) << name;
             EXPECT_EQ(button->text(), QString(caption));
@@ -88,8 +88,7 @@ TEST_F(LookupDialogsTest, AddRenameDeleteAreStoredRowByRow)
         Trigger(dialog, "actAddText");
         ASSERT_TRUE(Type(dialog, dialog.Grid()->Row(), "Bezeichnung", "Abseits"));
         Trigger(dialog, "actAddText"); // posts the first new row
-        EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen WHERE Bezeichnung = 'Abseits'"),
-                  QStringList{"Abseits"});
+        EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen WHERE Bezeichnung = 'Abseits'"), QStringList{"Abseits"});
         ASSERT_TRUE(Type(dialog, dialog.Grid()->Row(), "Bezeichnung", "Freistoss"));
         Trigger(dialog, "actClose"); // posts the row still being typed
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -100,7 +99,7 @@ TEST_F(LookupDialogsTest, AddRenameDeleteAreStoredRowByRow)
     {
         TDlgSituationen dialog;
         ASSERT_TRUE(Type(dialog, 2, "Bezeichnung", "Foulspiel")); // "Foul" in place
-        dialog.Grid()->SetRow(0);                                  // leaving the row posts it
+        dialog.Grid()->SetRow(0);                                 // leaving the row posts it
         dialog.Grid()->SetRow(Shown(dialog, "Bezeichnung").indexOf("Tor"));
         Trigger(dialog, "actDeleteText"); // no question asked
         Trigger(dialog, "actClose");
