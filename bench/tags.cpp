@@ -9,7 +9,7 @@
 #include "KCSettings.h"
 #include "RWProgram.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,9 +186,7 @@ bool BenchStoredTags()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const bool storedOk = BenchStoredTags();
 
     QTemporaryDir folder;
