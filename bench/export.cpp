@@ -1,5 +1,6 @@
 // Writes 100,000 rows of 8 columns to an .xls file through the Excel exporter and the
 // same cells as CSV text, and prints both times and their ratio (goal: within 5x).
+#include "BenchSupport.h"
 #include "RWExcelExport.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,6 @@ int main(int argc, char **argv)
     const double ratio = double(excel) / double(csv);
     std::printf("csv: %d rows x 8 columns %.1f ms\n", RowCount, csv / 1e6);
     std::printf("xls: %d rows x 8 columns %.1f ms\n", RowCount, excel / 1e6);
-    std::printf("target: xls export against CSV text %.2fx (limit %.1fx) %s\n", ratio, Limit,
-                ratio <= Limit ? "ok" : "missed");
+    PrintTarget("xls export against CSV text", ratio, Limit);
     return 0;
 }

@@ -2,6 +2,7 @@
 // server (ODBC over the local socket) beside the same run on the SQLite file.
 // Target: MariaDB within 5x SQLite. The server is a private one started for the
 // run by tools/mariadb-test-server.sh and stopped afterwards.
+#include "BenchSupport.h"
 #include "KCClasses.h"
 #include "KCDB.h"
 #include "KCSettings.h"
@@ -155,8 +156,8 @@ void Report(const char *pWhat, double pMariaDBMs, double pSQLiteMs)
 {
     const double ratio = pMariaDBMs / pSQLiteMs;
     std::printf("%s: MariaDB %8.2f ms, SQLite %8.2f ms\n", pWhat, pMariaDBMs, pSQLiteMs);
-    std::printf("target: %s of %d tags on MariaDB against SQLite %.2f (limit %.0f) %s\n", pWhat, StoredTagCount, ratio,
-                Limit, ratio <= Limit ? "ok" : "missed");
+    PrintTarget(qPrintable(QStringLiteral("%1 of %2 tags on MariaDB against SQLite").arg(pWhat).arg(StoredTagCount)),
+                ratio, Limit);
 }
 
 } // namespace

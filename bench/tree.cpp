@@ -2,6 +2,7 @@
 // categories under two teams against a bare build of the same number of plain tree
 // items with the same captions (target: within 2x), and Update of one tag in that
 // tree (target: under 5 ms).
+#include "BenchSupport.h"
 #include "KCClasses.h"
 #include "KCDB.h"
 #include "KCSettings.h"
@@ -104,12 +105,6 @@ double BestTime(const std::function<void()> &pRun)
     return best / 1e6;
 }
 
-void Report(const char *pWhat, double pMeasured, const char *pUnit, double pLimit)
-{
-    std::printf("target: %s %.2f%s (limit %.2f%s) %s\n", pWhat, pMeasured, pUnit, pLimit, pUnit,
-                pMeasured <= pLimit ? "ok" : "missed");
-}
-
 bool BenchTree()
 {
     QTemporaryDir programDir;
@@ -173,8 +168,8 @@ bool BenchTree()
 
         std::printf("%d tags in %lld categories under two teams\n", TagCount, qlonglong(categories.size()));
         std::printf("bare tree: %.2f ms  SetMatch + Reload: %.2f ms\n", bareMs, viewMs);
-        Report("SetMatch + Reload against bare items, ratio", viewMs / bareMs, "", ReloadLimit);
-        Report("Update of one tag", updateMs, " ms", UpdateLimitMs);
+        PrintTarget("SetMatch + Reload against bare items, ratio", viewMs / bareMs, ReloadLimit);
+        PrintTarget("Update of one tag", updateMs, UpdateLimitMs, " ms");
         complete = bareCount == viewCount && viewCount == 2 + categories.size() + TagCount;
         views.clear();
         bareTrees.clear();

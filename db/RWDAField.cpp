@@ -257,3 +257,22 @@ std::unique_ptr<TDAField> CreateDefaultField(TDAFieldType type)
         return std::make_unique<TDAField>(type);
     }
 }
+
+bool IsNumberType(int pTypeId)
+{
+    switch (pTypeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -146,3 +146,6 @@ public:
 
 // A field of the kind that serves the data type.
 std::unique_ptr<TDAField> CreateDefaultField(TDAFieldType type);
+
+// A value of this meta type is a number (integer or floating point).
+bool IsNumberType(int pTypeId);

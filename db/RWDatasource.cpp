@@ -26,23 +26,6 @@ private:
     bool FOld;
 };
 
-bool IsNumberType(int pTypeId)
-{
-    switch (pTypeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // 0, a blank text, an invalid date and null count as empty.
 bool IsEmptyValue(const QVariant &pValue)
 {

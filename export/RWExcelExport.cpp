@@ -17,25 +17,6 @@ namespace {
 constexpr int CharWidth = 256; // column widths count 1/256 of a character
 constexpr int MinAutoWidthChars = 5;
 
-bool IsNumberType(int pTypeId)
-{
-    switch (pTypeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsXlsx(const QString &pFileName)
 {
     return QFileInfo(pFileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
