@@ -130,7 +130,7 @@ void TExcelExport::DoWriteValue(const QVariant &pValue)
     } else if (IsNumberType(type))
         WriteNumber(pValue.toDouble());
     else if (type == QMetaType::QDate)
-        WriteNumber(ExcelSerial(pValue.toDate().startOfDay()), TCellFormat::Date);
+        WriteNumber(ExcelSerial(pValue.toDate()), TCellFormat::Date);
     else if (type == QMetaType::QDateTime)
         WriteNumber(ExcelSerial(pValue.toDateTime()), TCellFormat::Date);
     else if (type == QMetaType::QTime)

@@ -1,6 +1,7 @@
 #include "RWSpreadsheet.h"
 
 #include "RWGermanNumber.h"
+#include "RWNumberTextLength.h"
 
 #include <QDateTime>
 
@@ -54,6 +55,14 @@ TSheetCell TSpreadsheet::Cell(int pRow, int pCol) const
     return FRows[size_t(pRow)][size_t(pCol)];
 }
 
+namespace {
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString TimeFormat = QStringLiteral("hh:mm");
+constexpr qsizetype DateTextLength = 10;
+constexpr qsizetype TimeTextLength = 5;
+constexpr double LastFourDigitYearDay = 2958000; // in December 9998
+} // namespace
+
 QString TSpreadsheet::CellText(int pRow, int pCol) const
 {
     const TSheetCell cell = Cell(pRow, pCol);
@@ -62,9 +71,9 @@ QString TSpreadsheet::CellText(int pRow, int pCol) const
         return FTexts.at(cell.TextIndex);
     case TCellKind::Number:
         if (cell.Format == TCellFormat::Date)
-            return FromExcelSerial(cell.Number).toString(QStringLiteral("dd.MM.yyyy"));
+            return FromExcelSerial(cell.Number).toString(DateFormat);
         if (cell.Format == TCellFormat::Time)
-            return FromExcelSerial(cell.Number).toString(QStringLiteral("hh:mm"));
+            return FromExcelSerial(cell.Number).toString(TimeFormat);
         return GermanNumberText(cell.Number);
     case TCellKind::Boolean:
         return cell.Boolean ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
@@ -82,9 +91,11 @@ qsizetype TSpreadsheet::CellTextLength(int pRow, int pCol) const
     case TCellKind::Text:
         return FTexts.at(cell.TextIndex).size();
     case TCellKind::Number:
-        // German notation differs only in its decimal sign, so the plain text is as long.
         if (cell.Format == TCellFormat::General || cell.Format == TCellFormat::Text)
-            return QByteArray::number(cell.Number, 'g', 15).size();
+            return GermanNumberTextLength(cell.Number);
+        // Day numbers up to 9998 show four-digit years however the local time shifts them.
+        if (cell.Number >= 0 && cell.Number <= LastFourDigitYearDay)
+            return cell.Format == TCellFormat::Date ? DateTextLength : TimeTextLength;
         break;
     case TCellKind::Boolean:
     case TCellKind::None:
@@ -113,8 +124,12 @@ TSheetCell &TSpreadsheet::Place(int pRow, int pCol)
     if (pRow >= RowCount())
         FRows.resize(size_t(pRow) + 1);
     std::vector<TSheetCell> &row = FRows[size_t(pRow)];
-    if (pCol >= int(row.size()))
+    if (pCol >= int(row.size())) {
+        // A new row gets room for as many cells as the rows before, not one more at a time.
+        if (row.empty())
+            row.reserve(size_t(std::max(FColumnCount, pCol + 1)));
         row.resize(size_t(pCol) + 1);
+    }
     FColumnCount = std::max(FColumnCount, pCol + 1);
     TSheetCell &cell = row[size_t(pCol)];
     Forget(cell);
@@ -138,9 +153,12 @@ QDateTime FromExcelSerial(double pSerial)
     return QDateTime(DayZero, QTime(0, 0)).addMSecs(msecs);
 }
 
+double ExcelSerial(const QDate &pDate)
+{
+    return double(DayZero.daysTo(pDate));
+}
+
 double ExcelSerial(const QDateTime &pDateTime)
 {
-    const QDate &dayZero = DayZero;
-    const double days = double(dayZero.daysTo(pDateTime.date()));
-    return days + double(pDateTime.time().msecsSinceStartOfDay()) / 86400000.0;
+    return ExcelSerial(pDateTime.date()) + double(pDateTime.time().msecsSinceStartOfDay()) / 86400000.0;
 }

@@ -80,5 +80,6 @@ private:
 };
 
 // Excel's day count for a date and time (days since 30.12.1899, time as fraction).
+double ExcelSerial(const QDate &pDate);
 double ExcelSerial(const QDateTime &pDateTime);
 QDateTime FromExcelSerial(double pSerial);
