@@ -2,6 +2,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void ThrowStatementError(const QSqlQuery &query, const QString &sql)
@@ -50,18 +52,46 @@ TDARowWriter::TDARowWriter(TDAConnection &connection, const QString &tableName)
 {
 }
 
-QSqlQuery &TDARowWriter::Run(const QString &sql, const QList<TColumnValue> &values)
+QSqlQuery &TDARowWriter::Run(const QString &sql, const QList<TColumnValue> &values, const TColumnValue *key)
 {
     QSqlQuery &query = FConnection.PreparedStatement(sql);
-    // The kept statement still holds the values of its last run, and rows written
-    // one after another repeat many of them; binding is costly in Qt SQL.
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant value = FConnection.StoredValue(values[i].Type, values[i].Value);
-        if (!SameBinding(query.boundValue(i), value))
-            query.bindValue(i, value);
-    }
+    for (int i = 0; i < values.size(); ++i)
+        Bind(query, i, values[i]);
+    if (key)
+        Bind(query, int(values.size()), *key);
     ExecOrThrow(query);
     return query;
+}
+
+void TDARowWriter::Bind(QSqlQuery &query, int index, const TColumnValue &column) const
+{
+    // The kept statement still holds the values of its last run, and rows written
+    // one after another repeat many of them; binding is costly in Qt SQL.
+    const QVariant value = FConnection.StoredValue(column.Type, column.Value);
+    if (!SameBinding(query.boundValue(index), value))
+        query.bindValue(index, value);
+}
+
+QString TDARowWriter::UpdateStatement(const QList<TColumnValue> &values, const TColumnValue &key)
+{
+    const auto sameColumns = [&values, &key](const TKeptUpdate &kept) {
+        return kept.ColumnNames.size() == values.size() + 1 && kept.ColumnNames.last() == key.Name
+               && std::equal(values.cbegin(), values.cend(), kept.ColumnNames.cbegin(),
+                             [](const TColumnValue &column, const QString &name) { return column.Name == name; });
+    };
+    const auto found = std::find_if(FUpdateStatements.cbegin(), FUpdateStatements.cend(), sameColumns);
+    if (found != FUpdateStatements.cend())
+        return found->SQL;
+    QStringList columnNames;
+    QStringList assignments;
+    for (const TColumnValue &column : values) {
+        columnNames.append(column.Name);
+        assignments.append(Assignment(column));
+    }
+    columnNames.append(key.Name);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(FTableName, assignments.join(QStringLiteral(", ")), Assignment(key));
+    return FUpdateStatements.emplace_back(TKeptUpdate{columnNames, sql}).SQL;
 }
 
 QString TDARowWriter::Assignment(const TColumnValue &column) const
@@ -83,12 +113,7 @@ QVariant TDARowWriter::Insert(const QList<TColumnValue> &values)
 
 void TDARowWriter::Update(const QList<TColumnValue> &values, const TColumnValue &key)
 {
-    QStringList assignments;
-    for (const TColumnValue &column : values)
-        assignments.append(Assignment(column));
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(FTableName, assignments.join(QStringLiteral(", ")), Assignment(key));
-    QSqlQuery &query = Run(sql, values + QList<TColumnValue>{key});
+    QSqlQuery &query = Run(UpdateStatement(values, key), values, &key);
     const int affected = query.numRowsAffected();
     query.finish();
     if (affected == 0)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 // Statement helpers that throw EDatabaseError with the engine's message, an
 // empty line and the statement.
 void PrepareOrThrow(QSqlQuery &query, const QString &sql);
@@ -29,15 +31,27 @@ public:
 
     // Answers the key the engine gave the new row.
     QVariant Insert(const QList<TColumnValue> &values);
-    // Throws when no row has the key any more.
+    // Writes only the given columns. Throws when no row has the key any more.
     void Update(const QList<TColumnValue> &values, const TColumnValue &key);
     void Delete(const TColumnValue &key);
 
 private:
-    // Executes the kept statement; the caller reads what it needs and calls finish().
-    QSqlQuery &Run(const QString &sql, const QList<TColumnValue> &values);
+    // The UPDATE of these columns by the key, built once per column list: rows
+    // written one after another mostly change the same columns.
+    struct TKeptUpdate
+    {
+        QStringList ColumnNames;
+        QString SQL;
+    };
+
+    // Executes the kept statement, the key bound last; the caller reads what it
+    // needs and calls finish().
+    QSqlQuery &Run(const QString &sql, const QList<TColumnValue> &values, const TColumnValue *key = nullptr);
+    void Bind(QSqlQuery &query, int index, const TColumnValue &column) const;
+    QString UpdateStatement(const QList<TColumnValue> &values, const TColumnValue &key);
     QString Assignment(const TColumnValue &column) const;
 
     TDAConnection &FConnection;
     QString FTableName;
+    std::vector<TKeptUpdate> FUpdateStatements;
 };

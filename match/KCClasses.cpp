@@ -363,46 +363,46 @@ void TVideoTag::Assign(const TVideoTag *pObject)
 
 void TVideoTag::SetIDTeam(const QVariant &pValue)
 {
-    ChangeKey(FIDTeam, pValue);
+    ChangeKey(FIDTeam, pValue, tvTeam);
 }
 
 void TVideoTag::SetIDTreeNode(const QVariant &pValue)
 {
-    ChangeKey(FIDTreeNode, pValue);
+    ChangeKey(FIDTreeNode, pValue, tvTreeNode);
 }
 
 void TVideoTag::SetComment(const QString &pValue)
 {
-    ChangeText(FComment, pValue);
+    ChangeText(FComment, pValue, tvComment);
 }
 
 void TVideoTag::SetSituation(const QString &pValue)
 {
-    ChangeText(FSituation, pValue);
+    ChangeText(FSituation, pValue, tvSituation);
 }
 
 // Keys are compared as numbers: a key read back from the database may come in
 // another integer type than the one it was given in.
-void TVideoTag::ChangeKey(QVariant &vField, const QVariant &pValue)
+void TVideoTag::ChangeKey(QVariant &vField, const QVariant &pValue, TVideoTagValue pStoredValue)
 {
     if (vField.isNull() ? pValue.isNull() : SameKey(vField, pValue))
         return;
     vField = pValue;
-    FModified = true;
+    FChanges |= pStoredValue;
 }
 
-void TVideoTag::ChangeText(QString &vField, const QString &pValue)
+void TVideoTag::ChangeText(QString &vField, const QString &pValue, TVideoTagValue pStoredValue)
 {
     if (vField == pValue)
         return;
     vField = pValue;
-    FModified = true;
+    FChanges |= pStoredValue;
 }
 
 void TVideoTag::NoteTimeChange(const TTimes &pBefore)
 {
     if (Times() != pBefore)
-        FModified = true;
+        FChanges |= tvTime;
 }
 
 void TVideoTag::SetTime(int pPosition, int pKickclock)
@@ -666,11 +666,14 @@ public:
 
     QVariant Insert(const TVideoTag &pTag)
     {
-        return FWriter.Insert(Values(pTag) << FEntryDate.Value(FNow) << FEntryUser.Value(FUser));
+        return FWriter.Insert(QList{FIDMatch} << Values(pTag, tvAll) << FEntryDate.Value(FNow)
+                                              << FEntryUser.Value(FUser));
     }
+    // Writes the values that changed since the tag was loaded or stored.
     void Update(const TVideoTag &pTag)
     {
-        FWriter.Update(Values(pTag) << FUpdateDate.Value(FNow) << FUpdateUser.Value(FUser), FKey.Value(pTag.ID()));
+        FWriter.Update(Values(pTag, pTag.Changes()) << FUpdateDate.Value(FNow) << FUpdateUser.Value(FUser),
+                       FKey.Value(pTag.ID()));
     }
     void Delete(qint64 pKey) { FWriter.Delete(FKey.Value(pKey)); }
 
@@ -700,18 +703,24 @@ private:
     // An empty text is stored as such, never as Null.
     static QString StoredText(const QString &pText) { return pText.isNull() ? QStringLiteral("") : pText; }
 
-    QList<TDARowWriter::TColumnValue> Values(const TVideoTag &pTag) const
+    QList<TDARowWriter::TColumnValue> Values(const TVideoTag &pTag, TVideoTagChanges pWhich) const
     {
-        // Null for no period: a row without period must not keep an old one.
-        return {FIDMatch,
-                FPosition.Value(pTag.Position()),
-                FKickclock.Value(pTag.Kickclock()),
-                FPeriodtime.Value(pTag.PeriodTime()),
-                FPeriod.Value(pTag.Period() > 0 ? QVariant(pTag.Period()) : QVariant()),
-                FSituation.Value(StoredText(pTag.Situation())),
-                FKommentar.Value(StoredText(pTag.Comment())),
-                FIDTeam.Value(pTag.IDTeam()),
-                FIDParentNode.Value(pTag.IDTreeNode())};
+        QList<TDARowWriter::TColumnValue> values;
+        if (pWhich & tvTime) {
+            // Null for no period: a row without period must not keep an old one.
+            values << FPosition.Value(pTag.Position()) << FKickclock.Value(pTag.Kickclock())
+                   << FPeriodtime.Value(pTag.PeriodTime())
+                   << FPeriod.Value(pTag.Period() > 0 ? QVariant(pTag.Period()) : QVariant());
+        }
+        if (pWhich & tvSituation)
+            values << FSituation.Value(StoredText(pTag.Situation()));
+        if (pWhich & tvComment)
+            values << FKommentar.Value(StoredText(pTag.Comment()));
+        if (pWhich & tvTeam)
+            values << FIDTeam.Value(pTag.IDTeam());
+        if (pWhich & tvTreeNode)
+            values << FIDParentNode.Value(pTag.IDTreeNode());
+        return values;
     }
 
     std::unique_ptr<TRWDatasource> FTable; // names and field types of the table's columns
@@ -766,7 +775,7 @@ bool TVideoTagList::Load(TMatch *pMatch)
         const QVariant storedPeriodTime = periodTime.Value();
         if (!storedPeriodTime.isNull())
             tag->SetPeriodTime(storedPeriodTime.toInt(), period.Integer(0));
-        tag->FModified = false;
+        tag->FChanges = {};
     }
     return true;
 }
@@ -799,7 +808,7 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
             tag->SetID(rows.Insert(*tag));
         transaction.Commit();
         for (const auto &tag : FItems)
-            tag->FModified = false;
+            tag->FChanges = {};
         saved = true;
     });
     if (!saved)
@@ -812,7 +821,7 @@ std::vector<TVideoTagStoreState> TVideoTagList::StoreState() const
     std::vector<TVideoTagStoreState> state;
     state.reserve(FItems.size());
     for (const auto &tag : FItems)
-        state.push_back({tag->ID(), tag->IDTeam(), tag->IDTreeNode(), tag->Modified()});
+        state.push_back({tag->ID(), tag->IDTeam(), tag->IDTreeNode(), tag->Changes()});
     return state;
 }
 
@@ -823,6 +832,6 @@ void TVideoTagList::RestoreStoreState(const std::vector<TVideoTagStoreState> &pS
         tag.FID = pState[i].ID;
         tag.FIDTeam = pState[i].IDTeam;
         tag.FIDTreeNode = pState[i].IDTreeNode;
-        tag.FModified = pState[i].Modified;
+        tag.FChanges = pState[i].Changes;
     }
 }

@@ -7,6 +7,7 @@
 #include "KCConst.h"
 
 #include <QDate>
+#include <QFlags>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -139,6 +140,20 @@ private:
 
 class TVideoTagList;
 
+// The stored values of a tag, as marks of what changed since it was loaded or stored.
+enum TVideoTagValue : unsigned {
+    // Position, match time, period time and period: together they encode one time
+    // and are written together.
+    tvTime = 1u << 0,
+    tvSituation = 1u << 1,
+    tvComment = 1u << 2,
+    tvTeam = 1u << 3,
+    tvTreeNode = 1u << 4,
+    tvAll = (1u << 5) - 1,
+};
+Q_DECLARE_FLAGS(TVideoTagChanges, TVideoTagValue)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TVideoTagChanges)
+
 // One marked moment: a label, an optional team, a comment and a time that is a
 // video position, a match time or a time within a period.
 class TVideoTag
@@ -187,10 +202,11 @@ public:
     int PeriodTime() const { return FPeriodTime; }
     int Period() const { return FPeriod; }
 
-    // A stored value (time, label, comment, team, tree place) changed since the tag
-    // was loaded or stored: only such tags are written again. A new tag counts as
-    // changed.
-    bool Modified() const { return FModified; }
+    // The stored values (time, label, comment, team, tree place) changed since the
+    // tag was loaded or stored: only these are written again. A new tag counts as
+    // changed in all of them.
+    TVideoTagChanges Changes() const { return FChanges; }
+    bool Modified() const { return FChanges.toInt() != 0; }
 
 private:
     friend class TVideoTagList; // marks loaded and stored tags unchanged
@@ -201,8 +217,8 @@ private:
     QString PeriodTimeStr() const;
     TTimes Times() const { return {FPosition, FKickclock, FPeriodTime, FPeriod}; }
     void NoteTimeChange(const TTimes &pBefore);
-    void ChangeKey(QVariant &vField, const QVariant &pValue);
-    void ChangeText(QString &vField, const QString &pValue);
+    void ChangeKey(QVariant &vField, const QVariant &pValue, TVideoTagValue pStoredValue);
+    void ChangeText(QString &vField, const QString &pValue, TVideoTagValue pStoredValue);
 
     TVideoTagList *FParent;
     QVariant FID;
@@ -216,7 +232,7 @@ private:
     QVariant FIDTreeNode;
     bool FAutoCreateCategory = false;
     QString FCategoryName;
-    bool FModified = true;
+    TVideoTagChanges FChanges = tvAll;
 };
 
 // What storing changes in a tag: taken back when the store is rolled back.
@@ -225,7 +241,7 @@ struct TVideoTagStoreState
     QVariant ID;
     QVariant IDTeam;
     QVariant IDTreeNode;
-    bool Modified = true;
+    TVideoTagChanges Changes = tvAll;
 };
 
 // The tags of one match; owns them. Loads from and stores into table Tags.

@@ -77,6 +77,25 @@ protected:
         Sql("DELETE FROM Writes");
         return writes;
     }
+    // From now on every value column of Tags an UPDATE names is logged, whether its
+    // value changes or not.
+    void LogUpdatedColumns()
+    {
+        ASSERT_TRUE(Sql("CREATE TABLE UpdatedColumns (TagID INTEGER, Name TEXT)"));
+        for (const char *column : {"IDMatch", "Position", "Kickclock", "Periodtime", "Period", "Situation", "Kommentar",
+                                   "IDTeam", "IDParentNode"})
+            ASSERT_TRUE(Sql(QString("CREATE TRIGGER column_%1 AFTER UPDATE OF %1 ON Tags BEGIN "
+                                    "INSERT INTO UpdatedColumns VALUES (NEW.ID, '%1'); END")
+                                .arg(column)));
+    }
+    // One "key column column ..." per updated row, the names sorted; the log is emptied.
+    QStringList UpdatedColumns()
+    {
+        const QStringList rows = Rows("SELECT TagID, group_concat(Name, ' ') FROM "
+                                      "(SELECT * FROM UpdatedColumns ORDER BY TagID, Name) GROUP BY TagID");
+        Sql("DELETE FROM UpdatedColumns");
+        return rows;
+    }
 
     TTempProgramDir FDir;
     TKCSettings FSettings;
@@ -164,32 +183,35 @@ TEST_F(StoredTagsTest, FailedSaveStoresNothingAndAnswersFalse)
     EXPECT_EQ(Rows("SELECT Situation FROM Tags ORDER BY ID"), QStringList({"neu", "erster neuer", "zweiter"}));
 }
 
-// Which changes make a loaded tag count as changed, and only such a tag's row is
-// written again.
-TEST_F(StoredTagsTest, OnlyARealChangeMarksATagAndIsWritten)
+// Which changes make a loaded tag count as changed; only such a tag's row is written
+// again, and only the columns of the values that changed. The four time columns
+// encode one time and are written together.
+TEST_F(StoredTagsTest, OnlyARealChangeMarksATagAndOnlyItsColumnsAreWritten)
 {
     Tags.AddPosition(VideoMs(12), "Ecke", "kurz", 3, 9);
     ASSERT_TRUE(Tags.Save(Match.ID()));
     const QString key = Tags.Items(0)->ID().toString();
     LogWrites();
+    LogUpdatedColumns();
+    const QString time = "Kickclock Period Periodtime Position";
     const struct
     {
         const char *Change;
         std::function<void(TVideoTag &)> Apply;
-        bool Written;
+        QString Columns; // empty: the row is not written
     } cases[] = {
-        {"same comment", [](TVideoTag &t) { t.SetComment("kurz"); }, false},
-        {"same team as int", [](TVideoTag &t) { t.SetIDTeam(int(3)); }, false},
-        {"same team as qlonglong", [](TVideoTag &t) { t.SetIDTeam(qlonglong(3)); }, false},
-        {"same tree node", [](TVideoTag &t) { t.SetIDTreeNode(9); }, false},
-        {"same position", [](TVideoTag &t) { t.SetTime(VideoMs(12), -1); }, false},
-        {"period time refused", [](TVideoTag &t) { t.SetPeriodTime(-1, 2); }, false},
+        {"same comment", [](TVideoTag &t) { t.SetComment("kurz"); }, ""},
+        {"same team as int", [](TVideoTag &t) { t.SetIDTeam(int(3)); }, ""},
+        {"same team as qlonglong", [](TVideoTag &t) { t.SetIDTeam(qlonglong(3)); }, ""},
+        {"same tree node", [](TVideoTag &t) { t.SetIDTreeNode(9); }, ""},
+        {"same position", [](TVideoTag &t) { t.SetTime(VideoMs(12), -1); }, ""},
+        {"period time refused", [](TVideoTag &t) { t.SetPeriodTime(-1, 2); }, ""},
         {"category to create (not stored)",
          [](TVideoTag &t) {
              t.SetAutoCreateCategory(true);
              t.SetCategoryName("Neu");
          },
-         false},
+         ""},
         {"assigned an equal tag",
          [](TVideoTag &t) {
              TVideoTagList other;
@@ -197,15 +219,22 @@ TEST_F(StoredTagsTest, OnlyARealChangeMarksATagAndIsWritten)
              equal->SetID(t.ID());
              t.Assign(equal);
          },
-         false},
-        {"comment", [](TVideoTag &t) { t.SetComment("lang"); }, true},
-        {"situation", [](TVideoTag &t) { t.SetSituation("Freistoß"); }, true},
-        {"team", [](TVideoTag &t) { t.SetIDTeam(4); }, true},
-        {"no team", [](TVideoTag &t) { t.SetIDTeam(QVariant()); }, true},
-        {"moved to its team", [](TVideoTag &t) { t.SetIDTreeNode(QVariant()); }, true},
-        {"position", [](TVideoTag &t) { t.SetTime(VideoMs(13), -1); }, true},
-        {"match time", [](TVideoTag &t) { t.SetTime(-1, VideoMs(5)); }, true},
-        {"period time", [](TVideoTag &t) { t.SetPeriodTime(1000, 1); }, true},
+         ""},
+        {"comment", [](TVideoTag &t) { t.SetComment("lang"); }, "Kommentar"},
+        {"situation", [](TVideoTag &t) { t.SetSituation("Freistoß"); }, "Situation"},
+        {"team", [](TVideoTag &t) { t.SetIDTeam(4); }, "IDTeam"},
+        {"no team", [](TVideoTag &t) { t.SetIDTeam(QVariant()); }, "IDTeam"},
+        {"moved to its team", [](TVideoTag &t) { t.SetIDTreeNode(QVariant()); }, "IDParentNode"},
+        {"moved to another category", [](TVideoTag &t) { t.SetIDTreeNode(10); }, "IDParentNode"},
+        {"moved to the other team's category",
+         [](TVideoTag &t) {
+             t.SetIDTeam(4);
+             t.SetIDTreeNode(11);
+         },
+         "IDParentNode IDTeam"},
+        {"position", [](TVideoTag &t) { t.SetTime(VideoMs(13), -1); }, time},
+        {"match time", [](TVideoTag &t) { t.SetTime(-1, VideoMs(5)); }, time},
+        {"period time", [](TVideoTag &t) { t.SetPeriodTime(1000, 1); }, time},
         {"assigned another tag",
          [](TVideoTag &t) {
              TVideoTagList other;
@@ -213,25 +242,34 @@ TEST_F(StoredTagsTest, OnlyARealChangeMarksATagAndIsWritten)
              changed->SetID(t.ID());
              t.Assign(changed);
          },
-         true},
+         "IDParentNode Kickclock Period Periodtime Position"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Change);
         ASSERT_TRUE(Sql("UPDATE Tags SET Position = 720000, Kickclock = -1, Periodtime = -1, Period = NULL, "
                         "Situation = 'Ecke', Kommentar = 'kurz', IDTeam = 3, IDParentNode = 9, UPDATEDATE = NULL"));
         Writes();
+        UpdatedColumns();
         TVideoTagList loaded;
         ASSERT_TRUE(loaded.Load(&Match));
         ASSERT_EQ(loaded.Count(), 1);
         EXPECT_FALSE(loaded.Items(0)->Modified()) << "a loaded tag is unchanged";
 
         c.Apply(*loaded.Items(0));
-        EXPECT_EQ(loaded.Items(0)->Modified(), c.Written);
+        const bool written = !c.Columns.isEmpty();
+        EXPECT_EQ(loaded.Items(0)->Modified(), written);
         ASSERT_TRUE(loaded.Save(Match.ID()));
         EXPECT_FALSE(loaded.Items(0)->Modified()) << "a stored tag is unchanged";
-        EXPECT_EQ(Writes(), c.Written ? QStringList({"update " + key}) : QStringList());
-        EXPECT_EQ(Scalar("SELECT UPDATEDATE IS NOT NULL AND UPDATEUSER IS NOT NULL FROM Tags").toInt(), int(c.Written))
+        EXPECT_EQ(Writes(), written ? QStringList({"update " + key}) : QStringList());
+        EXPECT_EQ(UpdatedColumns(), written ? QStringList({key + ' ' + c.Columns}) : QStringList());
+        EXPECT_EQ(Scalar("SELECT UPDATEDATE IS NOT NULL AND UPDATEUSER IS NOT NULL FROM Tags").toInt(), int(written))
             << "a written row carries when and by whom";
+
+        TVideoTagList reloaded;
+        ASSERT_TRUE(reloaded.Load(&Match));
+        EXPECT_EQ(reloaded.Items(0)->AsString(), loaded.Items(0)->AsString()) << "what was stored reads back";
+        EXPECT_EQ(reloaded.Items(0)->IDTeam(), loaded.Items(0)->IDTeam());
+        EXPECT_EQ(reloaded.Items(0)->IDTreeNode(), loaded.Items(0)->IDTreeNode());
     }
 }
 
@@ -280,6 +318,88 @@ TEST_F(StoredTagsTest, SaveMendsRowsChangedBehindItsBack)
     EXPECT_EQ(Rows("SELECT Situation FROM Tags ORDER BY Position"), QStringList({"bleibt", "verschwunden"}));
     EXPECT_EQ(Scalar("SELECT ID FROM Tags WHERE Situation = 'verschwunden'").toLongLong(),
               Tags.Items(1)->ID().toLongLong());
+}
+
+// Tags with different changes in one store: each row gets exactly its own columns.
+TEST_F(StoredTagsTest, EachChangedTagUpdatesItsOwnColumns)
+{
+    for (int minute = 1; minute <= 4; ++minute)
+        Tags.AddPosition(VideoMs(minute), QString("Tag %1").arg(minute), "", 3, 9);
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    LogUpdatedColumns();
+    Tags.Items(0)->SetComment("neu");
+    Tags.Items(1)->SetIDTreeNode(10);
+    Tags.Items(2)->SetComment("auch neu");
+    Tags.Items(3)->SetTime(VideoMs(5), -1);
+    Tags.Items(3)->SetSituation("Tag 5");
+
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    const auto key = [this](int pIndex) { return Tags.Items(pIndex)->ID().toString(); };
+    EXPECT_EQ(UpdatedColumns(), QStringList({key(0) + " Kommentar", key(1) + " IDParentNode", key(2) + " Kommentar",
+                                             key(3) + " Kickclock Period Periodtime Position Situation"}));
+    EXPECT_EQ(Rows("SELECT Position, Situation, Kommentar, IDParentNode FROM Tags ORDER BY ID"),
+              QStringList({"60000 Tag 1 neu 9", "120000 Tag 2  10", "180000 Tag 3 auch neu 9", "300000 Tag 5  9"}));
+}
+
+// A store that fails inside Save or in the caller's transaction around it keeps every
+// change: the next store writes the same columns again, and a new tag all of them.
+TEST_F(StoredTagsTest, AFailedStoreKeepsEveryChangeForTheNextStore)
+{
+    Tags.AddPosition(VideoMs(1), "alt", "kurz", 3, 9);
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    LogWrites();
+    LogUpdatedColumns();
+    const struct
+    {
+        const char *Failure;
+        std::function<void(TVideoTagList &)> Store;
+    } cases[] = {
+        {"the engine refuses the new row",
+         [this](TVideoTagList &tags) {
+             ASSERT_TRUE(Sql("CREATE TRIGGER refuse BEFORE INSERT ON Tags "
+                             "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
+             EXPECT_FALSE(tags.Save(Match.ID()));
+             ASSERT_TRUE(Sql("DROP TRIGGER refuse"));
+         }},
+        {"the caller's transaction is rolled back",
+         [this](TVideoTagList &tags) {
+             const std::vector<TVideoTagStoreState> before = tags.StoreState();
+             {
+                 TDATransaction outer(*MatchDB->DBConnection()->Connection());
+                 ASSERT_TRUE(tags.Save(Match.ID()));
+             } // left without Commit
+             tags.RestoreStoreState(before);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Failure);
+        TVideoTagList loaded;
+        ASSERT_TRUE(loaded.Load(&Match));
+        ASSERT_EQ(loaded.Count(), 1);
+        loaded.Items(0)->SetComment(c.Failure);
+        loaded.Items(0)->SetIDTreeNode(10);
+        TVideoTag *added = loaded.AddObject(loaded.Items(0));
+        const TVideoTagChanges changes = loaded.Items(0)->Changes();
+
+        c.Store(loaded);
+        EXPECT_EQ(loaded.Items(0)->Changes(), changes);
+        EXPECT_EQ(added->Changes(), TVideoTagChanges(tvAll));
+        EXPECT_EQ(Rows("SELECT Kommentar, IDParentNode FROM Tags"), QStringList({"kurz 9"})) << "nothing stored";
+        Writes();
+        UpdatedColumns();
+
+        ASSERT_TRUE(loaded.Save(Match.ID()));
+        EXPECT_EQ(UpdatedColumns(), QStringList({loaded.Items(0)->ID().toString() + " IDParentNode Kommentar"}));
+        EXPECT_EQ(Writes(),
+                  QStringList({"update " + loaded.Items(0)->ID().toString(), "insert " + added->ID().toString()}));
+        EXPECT_EQ(Rows("SELECT Position, Kickclock, Periodtime, Period, Situation, Kommentar, IDTeam, IDParentNode "
+                       "FROM Tags ORDER BY ID"),
+                  QStringList({QString("60000 -1 -1 NULL alt %1 3 10").arg(c.Failure),
+                               QString("60000 -1 -1 NULL alt %1 3 10").arg(c.Failure)}))
+            << "the copy is inserted with all its values";
+        ASSERT_TRUE(Sql(QString("DELETE FROM Tags WHERE ID = %1").arg(added->ID().toInt())));
+        ASSERT_TRUE(Sql("UPDATE Tags SET Kommentar = 'kurz', IDParentNode = 9"));
+    }
 }
 
 // The caller's transaction around Save may still be rolled back; restoring the state
