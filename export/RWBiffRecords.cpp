@@ -2,7 +2,29 @@
 
 #include <QtEndian>
 
-#include <cstring>
+#include <algorithm>
+#include <utility>
+
+void TBiffRecords::Reserve(qsizetype pBytes)
+{
+    if (pBytes > FData.size())
+        FData.resize(pBytes);
+}
+
+void TBiffRecords::Enlarge(int pSize)
+{
+    FData.resize(std::max<qsizetype>(FData.size() * 2, qsizetype(FSize) + pSize + 4096));
+}
+
+QByteArray TBiffRecords::Take(int pMinSize)
+{
+    FData.truncate(FSize);
+    if (FSize < pMinSize)
+        FData.append(pMinSize - FSize, '\0');
+    FSize = 0;
+    FRecordStart = -1;
+    return std::exchange(FData, QByteArray());
+}
 
 void TBiffRecords::Begin(std::uint16_t pType)
 {
@@ -17,44 +39,30 @@ void TBiffRecords::End()
     FRecordStart = -1;
 }
 
-void TBiffRecords::Record(std::uint16_t pType, const QByteArray &pBody)
-{
-    U16(pType);
-    U16(std::uint16_t(pBody.size()));
-    FData.append(pBody);
-}
-
 void TBiffRecords::U16(std::uint16_t pValue)
 {
-    char bytes[2];
-    qToLittleEndian(pValue, bytes);
-    FData.append(bytes, 2);
+    qToLittleEndian(pValue, Grow(2));
 }
 
 void TBiffRecords::U32(std::uint32_t pValue)
 {
-    char bytes[4];
-    qToLittleEndian(pValue, bytes);
-    FData.append(bytes, 4);
+    qToLittleEndian(pValue, Grow(4));
 }
 
-void TBiffRecords::F64(double pValue)
+std::uint8_t TBiffRecords::Chars(QStringView pText)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &pValue, sizeof bits);
-    char bytes[8];
-    qToLittleEndian(bits, bytes);
-    FData.append(bytes, 8);
-}
-
-std::uint8_t TBiffRecords::Chars(const QString &pText)
-{
+    const int count = int(pText.size());
     if (IsCompressible(pText)) {
-        FData.append(pText.toLatin1());
+        char *out = Grow(count);
+        for (const QChar c : pText)
+            *out++ = char(c.unicode());
         return 0;
     }
-    for (const QChar c : pText)
-        U16(c.unicode());
+    char *out = Grow(2 * count);
+    for (const QChar c : pText) {
+        qToLittleEndian(c.unicode(), out);
+        out += 2;
+    }
     return 1;
 }
 
@@ -84,10 +92,7 @@ void TBiffRecords::Patch32(int pPosition, std::uint32_t pValue)
     qToLittleEndian(pValue, FData.data() + pPosition);
 }
 
-bool IsCompressible(const QString &pText)
+bool IsCompressible(QStringView pText)
 {
-    for (const QChar c : pText)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
+    return std::all_of(pText.begin(), pText.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }

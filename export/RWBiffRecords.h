@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 
 class TBiffRecords
 {
@@ -13,21 +14,22 @@ public:
     // A record body holds at most this many bytes; longer data goes on in CONTINUE records.
     static constexpr int MaxBody = 8224;
 
-    QByteArray &Data() { return FData; }
-    int Position() const { return int(FData.size()); }
+    int Position() const { return FSize; }
+    // Room for this many bytes in all, so that a big stream grows in few steps.
+    void Reserve(qsizetype pBytes);
+    // The stream, padded with zeros to at least pMinSize bytes; the writer is empty after.
+    QByteArray Take(int pMinSize = 0);
 
     // A record written in one piece; its length is filled in by End.
     void Begin(std::uint16_t pType);
     void End();
-    void Record(std::uint16_t pType, const QByteArray &pBody);
 
-    void U8(std::uint8_t pValue) { FData.append(char(pValue)); }
+    void U8(std::uint8_t pValue) { *Grow(1) = char(pValue); }
     void U16(std::uint16_t pValue);
     void U32(std::uint32_t pValue);
-    void F64(double pValue);
-    void Bytes(const char *pData, int pSize) { FData.append(pData, pSize); }
+    void Bytes(const char *pData, int pSize) { std::memcpy(Grow(pSize), pData, size_t(pSize)); }
     // Characters as one byte each when all fit, else UTF-16; answers the flag byte.
-    std::uint8_t Chars(const QString &pText);
+    std::uint8_t Chars(QStringView pText);
     // 8-bit length, flags, characters (sheet and font names).
     void ShortString(const QString &pText);
     // 16-bit length, flags, characters.
@@ -37,9 +39,22 @@ public:
     void Patch32(int pPosition, std::uint32_t pValue);
 
 private:
+    // Room for pSize more bytes at the end; every field of every cell passes here, so
+    // the buffer is enlarged seldom and in big steps rather than appended to.
+    char *Grow(int pSize)
+    {
+        if (FSize + pSize > FData.size())
+            Enlarge(pSize);
+        char *at = FData.data() + FSize;
+        FSize += pSize;
+        return at;
+    }
+    void Enlarge(int pSize);
+
     QByteArray FData;
+    int FSize = 0;
     int FRecordStart = -1;
 };
 
 // True when every character of the text fits one byte (Latin-1).
-bool IsCompressible(const QString &pText);
+bool IsCompressible(QStringView pText);

@@ -162,7 +162,7 @@ private:
                 r.U8(compressed ? 0 : 1);
                 continue;
             }
-            r.Chars(pText.mid(done, fit));
+            r.Chars(QStringView(pText).mid(done, fit));
             done += fit;
         }
     }
@@ -297,7 +297,9 @@ QByteArray BuildBiffWorkbook(const TSpreadsheet &pSheet)
     const int parts = std::max(1, (pSheet.RowCount() + BiffLimits::MaxRows - 1) / BiffLimits::MaxRows);
 
     TBiffRecords r;
-    r.Data().reserve(1024 + pSheet.RowCount() * std::max(1, pSheet.ColumnCount()) * 14);
+    // A number cell takes 18 bytes, the largest; a shared text some more than its characters.
+    r.Reserve(4096 + qsizetype(pSheet.RowCount()) * std::max(1, pSheet.ColumnCount()) * 18
+              + qsizetype(pSheet.Texts().size()) * 32);
     WriteBof(r, 0x0005);
     r.Begin(Rec::Codepage);
     r.U16(1200); // UTF-16
@@ -330,7 +332,5 @@ QByteArray BuildBiffWorkbook(const TSpreadsheet &pSheet)
         WriteSheet(r, pSheet, first, std::min(pSheet.RowCount(), first + BiffLimits::MaxRows), part == 0);
     }
     // Some readers expect the stream to fill at least one big block of the compound file.
-    if (r.Data().size() < 4096)
-        r.Data().append(4096 - r.Data().size(), '\0');
-    return r.Data();
+    return r.Take(4096);
 }

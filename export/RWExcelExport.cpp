@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 constexpr int CharWidth = 256; // column widths count 1/256 of a character
@@ -70,14 +72,17 @@ void TExcelExport::Autosize()
 {
     if (!FSheet)
         return;
-    for (int col = 0; col < FColCount; ++col) {
-        if (FSheet->ColumnWidth(col) >= CharWidth)
-            continue;
-        qsizetype longest = MinAutoWidthChars;
-        for (int row = 0; row < FRowCount; ++row)
-            longest = std::max(longest, FSheet->CellTextLength(row, col));
-        FSheet->SetColumnWidth(col, int(longest) * CharWidth);
-    }
+    std::vector<int> sized; // the columns to size
+    for (int col = 0; col < FColCount; ++col)
+        if (FSheet->ColumnWidth(col) < CharWidth)
+            sized.push_back(col);
+    // Row by row, the order the cells are kept in.
+    std::vector<qsizetype> longest(sized.size(), MinAutoWidthChars);
+    for (int row = 0; row < FRowCount; ++row)
+        for (size_t i = 0; i < sized.size(); ++i)
+            longest[i] = std::max(longest[i], FSheet->CellTextLength(row, sized[i]));
+    for (size_t i = 0; i < sized.size(); ++i)
+        FSheet->SetColumnWidth(sized[i], int(longest[i]) * CharWidth);
 }
 
 void TExcelExport::MoveOn()
