@@ -27,16 +27,11 @@ void TSpreadsheet::SetText(int pRow, int pCol, const QString &pText, TCellFormat
         SetBlank(pRow, pCol, pFormat);
         return;
     }
-    const QString text = pText.left(MaxTextLength);
-    auto found = FTextIndex.constFind(text);
-    if (found == FTextIndex.constEnd()) {
-        found = FTextIndex.insert(text, std::uint32_t(FTexts.size()));
-        FTexts.append(text);
-    }
+    const std::uint32_t number = FTexts.Add(pText.size() > MaxTextLength ? pText.left(MaxTextLength) : pText);
     TSheetCell &cell = Place(pRow, pCol);
     cell.Kind = TCellKind::Text;
     cell.Format = pFormat;
-    cell.TextIndex = *found;
+    cell.TextIndex = number;
     ++FTextReferences;
 }
 
@@ -68,7 +63,7 @@ QString TSpreadsheet::CellText(int pRow, int pCol) const
     const TSheetCell cell = Cell(pRow, pCol);
     switch (cell.Kind) {
     case TCellKind::Text:
-        return FTexts.at(cell.TextIndex);
+        return FTexts.Texts().at(cell.TextIndex);
     case TCellKind::Number:
         if (cell.Format == TCellFormat::Date)
             return FromExcelSerial(cell.Number).toString(DateFormat);
@@ -89,7 +84,7 @@ qsizetype TSpreadsheet::CellTextLength(int pRow, int pCol) const
     const TSheetCell cell = Cell(pRow, pCol);
     switch (cell.Kind) {
     case TCellKind::Text:
-        return FTexts.at(cell.TextIndex).size();
+        return FTexts.Texts().at(cell.TextIndex).size();
     case TCellKind::Number:
         if (cell.Format == TCellFormat::General || cell.Format == TCellFormat::Text)
             return GermanNumberTextLength(cell.Number);

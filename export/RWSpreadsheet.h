@@ -3,8 +3,9 @@
 // The cells of one exported table, held in memory until the file is written.
 // Both file formats are written from it, so they show the same table.
 
+#include "RWTextTable.h"
+
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -54,7 +55,7 @@ public:
     TSheetCell Cell(int pRow, int pCol) const;
 
     // The distinct texts in the order of first use, and how often cells refer to them.
-    const QStringList &Texts() const { return FTexts; }
+    const QStringList &Texts() const { return FTexts.Texts(); }
     int TextReferences() const { return FTextReferences; }
 
     // The text the cell shows (numbers in German notation, dates as dd.mm.yyyy, times as
@@ -73,8 +74,7 @@ private:
 
     std::vector<std::vector<TSheetCell>> FRows;
     int FColumnCount = 0;
-    QStringList FTexts;
-    QHash<QString, std::uint32_t> FTextIndex;
+    TTextTable FTexts;
     int FTextReferences = 0;
     std::vector<int> FColumnWidths;
 };

@@ -4,6 +4,7 @@
 #include "RWGermanNumber.h"
 #include "RWNumberTextLength.h"
 #include "RWSpreadsheet.h"
+#include "RWTextTable.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -116,6 +117,22 @@ TEST(Spreadsheet, TextLengthOfDatesAndTimesIsTheLengthOfTheirText)
             EXPECT_EQ(sheet.CellTextLength(i, col), sheet.CellText(i, col).size())
                 << days[i] << " " << sheet.CellText(i, col).toStdString();
     }
+}
+
+TEST(TextTable, NumbersTextsInTheOrderOfFirstUse)
+{
+    // Enough texts to grow the table many times; alike texts of one length and two
+    // alphabets, each asked for again later.
+    QStringList expected;
+    for (int i = 0; i < 50000; ++i)
+        expected.append(i % 3 == 0 ? QStringLiteral("Ωmega %1").arg(i, 6) : QStringLiteral("Tag %1").arg(i, 8));
+    TTextTable table;
+    for (int i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(table.Add(expected.at(i)), std::uint32_t(i));
+        ASSERT_EQ(table.Add(expected.at(i / 2)), std::uint32_t(i / 2));
+    }
+    EXPECT_EQ(table.Texts(), expected);
+    EXPECT_EQ(table.Add(QStringLiteral("tag %1").arg(7, 8)), std::uint32_t(expected.size())); // case counts
 }
 
 } // namespace
