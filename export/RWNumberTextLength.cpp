@@ -38,7 +38,7 @@ qsizetype GeneralFormLength(bool pNegative, TDecimal pDecimal)
     return sign + whole + (pDecimal.Digits > whole ? 1 + pDecimal.Digits - whole : 0);
 }
 
-// The digits of a finite, non-negative value rounded to Precision digits. They come from
+// The digits of a positive normal value rounded to Precision digits. They come from
 // the shortest text that reads back as the value: with up to Precision digits it is that
 // rounding already, as the value lies closer to it than half a step of the last digit.
 // Longer, it rounds like the value unless it ends in a 5 after Precision digits, where
