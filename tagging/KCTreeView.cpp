@@ -128,17 +128,25 @@ TVideoTagTreeNode *TVideoTagTreeView::AddItem(TVideoTag *pVideoTag, QTreeWidgetI
     if (!pVideoTag)
         return nullptr;
     if (!pParent)
-        pParent = FindCategoryByID(pVideoTag->IDTreeNode());
-    if (!pParent && !pVideoTag->IDTeam().isNull() && pVideoTag->AutoCreateCategory()
-        && !pVideoTag->CategoryName().isEmpty())
-        pParent = AddCategoryForTeam(pVideoTag->IDTeam(), pVideoTag->CategoryName());
-    if (!pParent)
-        pParent = FindTeamByID(pVideoTag->IDTeam());
-    if (!pParent)
-        pParent = invisibleRootItem();
+        pParent = ParentForTag(*pVideoTag);
     auto *node = new TVideoTagTreeNode(pVideoTag);
     SortAfterAdding(pParent, InsertNode(pParent, node));
     return node;
+}
+
+bool TVideoTagTreeView::CreatesCategory(const TVideoTag &pVideoTag)
+{
+    return !pVideoTag.IDTeam().isNull() && pVideoTag.AutoCreateCategory() && !pVideoTag.CategoryName().isEmpty();
+}
+
+QTreeWidgetItem *TVideoTagTreeView::ParentForTag(const TVideoTag &pVideoTag)
+{
+    QTreeWidgetItem *parent = FindCategoryByID(pVideoTag.IDTreeNode());
+    if (!parent && CreatesCategory(pVideoTag))
+        parent = AddCategoryForTeam(pVideoTag.IDTeam(), pVideoTag.CategoryName());
+    if (!parent)
+        parent = FindTeamByID(pVideoTag.IDTeam());
+    return parent ? parent : invisibleRootItem();
 }
 
 void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
@@ -149,19 +157,28 @@ void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
     for (TCategoryTreeNode *category : CategoryNodes())
         if (!category->ID().isNull() && !categories.contains(category->ID().toLongLong()))
             categories.insert(category->ID().toLongLong(), category);
-    // The nodes of a known category go in together, one insertion per category.
-    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> nodesOfCategory;
+    // The parent of the other tags by team and automatic category, looked up once:
+    // an import brings thousands of tags for a few places.
+    QHash<QString, QTreeWidgetItem *> parentOfPlace;
+    // The nodes of each parent go in together, one insertion per parent.
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> nodesOfParent;
     for (int i = 0; i < pVideoTags.Count(); ++i) {
         TVideoTag *tag = pVideoTags.Items(i);
-        TCategoryTreeNode *category =
+        QTreeWidgetItem *parent =
             tag->IDTreeNode().isNull() ? nullptr : categories.value(tag->IDTreeNode().toLongLong());
-        if (!category) {
-            AddItem(tag, nullptr);
-            continue;
+        if (!parent) {
+            const QString place = tag->IDTeam().isNull()
+                                      ? QString()
+                                      : u'#' + tag->IDTeam().toString() + u'\\'
+                                            + (CreatesCategory(*tag) ? tag->CategoryName() : QString());
+            auto found = parentOfPlace.find(place);
+            if (found == parentOfPlace.end())
+                found = parentOfPlace.insert(place, ParentForTag(*tag));
+            parent = *found;
         }
-        nodesOfCategory[category] << new TVideoTagTreeNode(tag);
+        nodesOfParent[parent] << new TVideoTagTreeNode(tag);
     }
-    for (auto it = nodesOfCategory.cbegin(); it != nodesOfCategory.cend(); ++it) {
+    for (auto it = nodesOfParent.cbegin(); it != nodesOfParent.cend(); ++it) {
         QTreeWidgetItem *parent = it.key();
         const int first = parent->childCount();
         parent->insertChildren(first, it.value());
@@ -248,8 +265,10 @@ TTeamTreeNode *TVideoTagTreeView::FindTeamByID(const QVariant &pIDTeam) const
 {
     QTreeWidgetItem *root = invisibleRootItem();
     for (int i = 0; i < root->childCount(); ++i) {
-        TTeamTreeNode *team = AsTeamNode(root->child(i));
-        if (team && SameKey(team->IDTeam(), pIDTeam))
+        QTreeWidgetItem *node = root->child(i);
+        if (node->type() == nkVideoTag)
+            break; // the tags without a team, last at the top level
+        if (TTeamTreeNode *team = AsTeamNode(node); team && SameKey(team->IDTeam(), pIDTeam))
             return team;
     }
     return nullptr;

@@ -111,6 +111,10 @@ private:
     // The index the node was inserted at.
     int InsertNode(QTreeWidgetItem *pParent, TKCTreeNode *pNode);
     void SortAfterAdding(QTreeWidgetItem *pParent, int pIndex);
+    // Whether the tag goes to its automatic category path when it has no category.
+    static bool CreatesCategory(const TVideoTag &pVideoTag);
+    // The parent AddItem chooses for the tag without a given one.
+    QTreeWidgetItem *ParentForTag(const TVideoTag &pVideoTag);
     void SortUnsortedParents();
     void RemoveNodesOfKind(int pKind);
     void evItemChanged(QTreeWidgetItem *pItem);

@@ -47,21 +47,22 @@ struct TPlacementCase
     int ExpectedCategoryCount;
 };
 
+const TPlacementCase PlacementCases[] = {
+    {"its category", 11, 2, false, "", "Heim/Angriff/Konter", 3},
+    {"category wins over the automatic path", 20, 1, true, "Neu", "Gast/Abwehr", 3},
+    {"unknown category, its team", 99, 2, false, "", "Gast", 3},
+    {"unknown category and no team", 99, QVariant(), false, "", "", 3},
+    {"automatic path is created word by word", QVariant(), 1, true, "Standard\\Ecke", "Heim/Standard/Ecke", 5},
+    {"automatic path finds the existing path", QVariant(), 1, true, "angriff \\ KONTER", "Heim/Angriff/Konter", 3},
+    {"automatic path of the other team", QVariant(), 2, true, "Angriff\\Konter", "Gast/Angriff/Konter", 5},
+    {"automatic path without team", QVariant(), QVariant(), true, "Angriff", "", 3},
+    {"name without automatic creation", QVariant(), 1, false, "Standard", "Heim", 3},
+    {"team identifier as text", QVariant(), "2", false, "", "Gast", 3},
+};
+
 TEST_F(TreeViewTest, AddItemPlacesTagsByCategoryAutomaticPathTeamOrTopLevel)
 {
-    const TPlacementCase cases[] = {
-        {"its category", 11, 2, false, "", "Heim/Angriff/Konter", 3},
-        {"category wins over the automatic path", 20, 1, true, "Neu", "Gast/Abwehr", 3},
-        {"unknown category, its team", 99, 2, false, "", "Gast", 3},
-        {"unknown category and no team", 99, QVariant(), false, "", "", 3},
-        {"automatic path is created word by word", QVariant(), 1, true, "Standard\\Ecke", "Heim/Standard/Ecke", 5},
-        {"automatic path finds the existing path", QVariant(), 1, true, "angriff \\ KONTER", "Heim/Angriff/Konter", 3},
-        {"automatic path of the other team", QVariant(), 2, true, "Angriff\\Konter", "Gast/Angriff/Konter", 5},
-        {"automatic path without team", QVariant(), QVariant(), true, "Angriff", "", 3},
-        {"name without automatic creation", QVariant(), 1, false, "Standard", "Heim", 3},
-        {"team identifier as text", QVariant(), "2", false, "", "Gast", 3},
-    };
-    for (const TPlacementCase &c : cases) {
+    for (const TPlacementCase &c : PlacementCases) {
         Tree.ClearItems();
         SetUp();
         TVideoTag *tag = Data.Tag(1000, "Tag", c.IDTeam, c.IDTreeNode);
@@ -70,6 +71,31 @@ TEST_F(TreeViewTest, AddItemPlacesTagsByCategoryAutomaticPathTeamOrTopLevel)
         TVideoTagTreeNode *node = Tree.AddItem(tag, nullptr);
         ASSERT_NE(node, nullptr) << c.Name;
         EXPECT_EQ(node->parent() ? NodePath(node->parent()) : QString(), c.ExpectedParent) << c.Name;
+        EXPECT_EQ(CategoryCount(), c.ExpectedCategoryCount) << c.Name;
+    }
+}
+
+// A reload finds each place once for many tags: every tag lands where AddItem puts
+// it, and a second tag of the same place creates no category, also when tags
+// without a team already stand at the top level.
+TEST_F(TreeViewTest, AddItemsPlacesEveryTagWhereAddItemWould)
+{
+    for (const TPlacementCase &c : PlacementCases) {
+        Tree.ClearItems();
+        SetUp();
+        Tree.AddItem(Data.Tag(500, "ohne Team"), nullptr);
+        TVideoTagList tags(&Data.Match);
+        for (const int position : {1000, 2000}) {
+            TVideoTag *tag = tags.AddPosition(position, "Tag", QString(), c.IDTeam, c.IDTreeNode);
+            tag->SetAutoCreateCategory(c.AutoCreate);
+            tag->SetCategoryName(c.CategoryName);
+        }
+        Tree.AddItems(tags);
+        for (int i = 0; i < tags.Count(); ++i) {
+            TVideoTagTreeNode *node = Tree.FindVideoTag(tags.Items(i));
+            ASSERT_NE(node, nullptr) << c.Name;
+            EXPECT_EQ(node->parent() ? NodePath(node->parent()) : QString(), c.ExpectedParent) << c.Name;
+        }
         EXPECT_EQ(CategoryCount(), c.ExpectedCategoryCount) << c.Name;
     }
 }
