@@ -34,6 +34,9 @@ public:
     // Writes only the given columns. Throws when no row has the key any more.
     void Update(const QList<TColumnValue> &values, const TColumnValue &key);
     void Delete(const TColumnValue &key);
+    // The keys of the rows whose column holds the value, read once without keeping
+    // the rows.
+    QList<qint64> Keys(const QString &keyName, const TColumnValue &column);
 
 private:
     // The UPDATE of these columns by the key, built once per column list: rows

@@ -148,9 +148,27 @@ const TPeriodTimes &TPeriodArray::operator[](int pPeriod) const
     return Items[pPeriod - 1];
 }
 
+namespace {
+
+// Keys are compared for every tag on every store; reading the common integer types
+// directly spares the general conversion.
+qlonglong KeyNumber(const QVariant &pKey)
+{
+    switch (pKey.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int *>(pKey.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(pKey.constData());
+    default:
+        return pKey.toLongLong();
+    }
+}
+
+} // namespace
+
 bool SameKey(const QVariant &a, const QVariant &b)
 {
-    return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
+    return !a.isNull() && !b.isNull() && KeyNumber(a) == KeyNumber(b);
 }
 
 // --- Match clock ---------------------------------------------------------
@@ -641,39 +659,26 @@ public:
           FConnection(*MatchDB->DBConnection()->Connection()),
           FWriter(FConnection, FTable->TableName()),
           FIDMatch(ColumnOf(fnIDMatch).Value(pIDMatch)),
-          FUser(MatchDB->User() ? MatchDB->User()->UserName() : QString()),
-          FNow(QDateTime::currentDateTime())
+          FEntryStamp(Stamp(QStringLiteral("ENTRYDATE"), QStringLiteral("ENTRYUSER"))),
+          FUpdateStamp(Stamp(QStringLiteral("UPDATEDATE"), QStringLiteral("UPDATEUSER")))
     {
     }
 
     // Keys of the rows the match has now.
-    QSet<qint64> StoredKeys() const
+    QSet<qint64> StoredKeys()
     {
-        TDAQuery query;
-        query.SetConnection(&FConnection);
-        query.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :IDMATCH")
-                         .arg(FConnection.QuoteIdentifier(FKey.Name), FConnection.QuoteIdentifier(FTable->TableName()),
-                              FConnection.QuoteIdentifier(fnIDMatch)));
-        query.ParamByName(QStringLiteral("IDMATCH")).Value = FIDMatch.Value;
-        query.Open();
-        QSet<qint64> keys;
-        keys.reserve(query.RecordCount());
-        const TDAField *key = query.Fields(0);
-        for (query.First(); !query.Eof(); query.Next())
-            keys.insert(key->Value().toLongLong());
-        return keys;
+        const QList<qint64> keys = FWriter.Keys(FKey.Name, FIDMatch);
+        return QSet<qint64>(keys.cbegin(), keys.cend());
     }
 
     QVariant Insert(const TVideoTag &pTag)
     {
-        return FWriter.Insert(QList{FIDMatch} << Values(pTag, tvAll) << FEntryDate.Value(FNow)
-                                              << FEntryUser.Value(FUser));
+        return FWriter.Insert(QList{FIDMatch} << Values(pTag, tvAll) << FEntryStamp);
     }
     // Writes the values that changed since the tag was loaded or stored.
     void Update(const TVideoTag &pTag)
     {
-        FWriter.Update(Values(pTag, pTag.Changes()) << FUpdateDate.Value(FNow) << FUpdateUser.Value(FUser),
-                       FKey.Value(pTag.ID()));
+        FWriter.Update(Values(pTag, pTag.Changes()) << FUpdateStamp, FKey.Value(pTag.ID()));
     }
     void Delete(qint64 pKey) { FWriter.Delete(FKey.Value(pKey)); }
 
@@ -699,6 +704,18 @@ private:
     }
 
     TColumn ColumnOf(const QString &pName) const { return {pName, FTable->Dataset()->FieldByName(pName)->DataType()}; }
+
+    // When and by whom, the same for every row of the store: turned into the stored
+    // form once, not for each row.
+    QList<TDARowWriter::TColumnValue> Stamp(const QString &pDateColumn, const QString &pUserColumn) const
+    {
+        const QString user = MatchDB->User() ? MatchDB->User()->UserName() : QString();
+        QList<TDARowWriter::TColumnValue> stamp{ColumnOf(pDateColumn).Value(QDateTime::currentDateTime()),
+                                                ColumnOf(pUserColumn).Value(user)};
+        for (TDARowWriter::TColumnValue &column : stamp)
+            column.Value = FConnection.StoredValue(column.Type, column.Value);
+        return stamp;
+    }
 
     // An empty text is stored as such, never as Null.
     static QString StoredText(const QString &pText) { return pText.isNull() ? QStringLiteral("") : pText; }
@@ -735,13 +752,9 @@ private:
     const TColumn FKommentar = ColumnOf(fnKommentar);
     const TColumn FIDTeam = ColumnOf(fnIDTeam);
     const TColumn FIDParentNode = ColumnOf(fnIDParentNode);
-    const TColumn FEntryDate = ColumnOf(QStringLiteral("ENTRYDATE"));
-    const TColumn FEntryUser = ColumnOf(QStringLiteral("ENTRYUSER"));
-    const TColumn FUpdateDate = ColumnOf(QStringLiteral("UPDATEDATE"));
-    const TColumn FUpdateUser = ColumnOf(QStringLiteral("UPDATEUSER"));
     const TDARowWriter::TColumnValue FIDMatch;
-    const QString FUser;
-    const QDateTime FNow;
+    const QList<TDARowWriter::TColumnValue> FEntryStamp;
+    const QList<TDARowWriter::TColumnValue> FUpdateStamp;
 };
 
 } // namespace
@@ -784,14 +797,14 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
 {
     if (!MatchDB || pIDMatch.isNull() || !MatchDB->Connected())
         return false;
-    // Rows appended before a failure are rolled back, and so must be the keys they gave.
-    const std::vector<TVideoTagStoreState> before = StoreState();
+    // Rows appended before a failure are rolled back, and so must be the keys they
+    // gave; nothing else of a tag changes before the commit.
+    std::vector<std::pair<TVideoTag *, QVariant>> added;
     bool saved = false;
     RunCommand([&] {
         TDATransaction transaction(*MatchDB->DBConnection()->Connection());
         TMatchTagRows rows(pIDMatch);
         QSet<qint64> unclaimed = rows.StoredKeys();
-        std::vector<TVideoTag *> added;
         // A row belongs to the first tag with its key (a copied tag carries the key of
         // its original); every other tag gets a row of its own.
         for (const auto &tag : FItems) {
@@ -799,12 +812,12 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
                 if (tag->Modified())
                     rows.Update(*tag);
             } else {
-                added.push_back(tag.get());
+                added.emplace_back(tag.get(), tag->ID());
             }
         }
         for (const qint64 key : std::as_const(unclaimed))
             rows.Delete(key);
-        for (TVideoTag *tag : added)
+        for (const auto &[tag, keyBefore] : added)
             tag->SetID(rows.Insert(*tag));
         transaction.Commit();
         for (const auto &tag : FItems)
@@ -812,7 +825,8 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
         saved = true;
     });
     if (!saved)
-        RestoreStoreState(before);
+        for (const auto &[tag, keyBefore] : added)
+            tag->SetID(keyBefore);
     return saved;
 }
 
