@@ -42,6 +42,8 @@ struct TFileTimes
 
 // The file's Time is read back as time from kick-off, so a tag without a period
 // time of its own gets one from the match clock: read back, it lands where it was.
+// Before the first period there is none: period 0 with the marks in the file says
+// that Time is the video position.
 TFileTimes FileTimes(const TVideoTag &pTag, const TMatch &pMatch)
 {
     const int position = pTag.GetVideoPosition(&pMatch);
@@ -50,7 +52,7 @@ TFileTimes FileTimes(const TVideoTag &pTag, const TMatch &pMatch)
     if (position >= 0)
         if (const int period = PeriodForFile(position, pMatch); period > 0)
             return {position, position - pMatch.CalcPeriodStart(period), period};
-    return {position, TimeNotSet, pTag.Period()};
+    return {position, TimeNotSet, 0};
 }
 
 int TeamNumber(const TVideoTag &pTag, const TMatch &pMatch)
@@ -137,20 +139,32 @@ bool TKickclockTaglistFile::SaveFile(const QString &pFileName) const
 
 // --- Reading a file tag --------------------------------------------------
 
-TTagFileEntry ReadTagFileEntry(const TKCMobileTag &pTag)
+TTagFileEntry ReadTagFileEntry(const TKCMobileTag &pTag, const TPeriodArray &pFilePeriods)
 {
     TTagFileEntry entry;
     entry.Team = pTag.Team();
     entry.Comment = pTag.Comment();
-    entry.Kickclock = std::max(pTag.Time(), TimeNotSet);
+    const int time = std::max(pTag.Time(), TimeNotSet);
     if (pTag.Period() >= 1 && pTag.Period() <= PeriodCount && pTag.PeriodTime() >= 0) {
         entry.Period = pTag.Period();
         entry.PeriodTime = pTag.PeriodTime();
     }
+    if (pTag.Period() == 0 && !PeriodsEmpty(pFilePeriods))
+        entry.Position = time;
+    else
+        entry.Kickclock = time;
     const qsizetype split = pTag.Caption().lastIndexOf(CategorySeparator);
     entry.Situation = pTag.Caption().mid(split + 1);
     entry.Category = split >= 0 ? pTag.Caption().left(split) : QString();
     if (entry.Category.isEmpty())
         entry.Category = entry.Situation;
     return entry;
+}
+
+TVideoTag *AddTagFileEntry(TVideoTagList &pTags, const TTagFileEntry &pEntry, const QVariant &pIDTeam)
+{
+    if (pEntry.Position >= 0)
+        return pTags.AddPosition(pEntry.Position, pEntry.Situation, pEntry.Comment, pIDTeam, QVariant());
+    return pTags.AddKickclock(pEntry.Kickclock, pEntry.PeriodTime, pEntry.Period, pEntry.Situation, pEntry.Comment,
+                              pIDTeam);
 }

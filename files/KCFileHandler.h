@@ -62,9 +62,11 @@ public:
 };
 
 // A file tag as it goes into a tag list: times in ms, the team number as in the
-// file, the caption split into category path and situation.
+// file, the caption split into category path and situation. A tag before the first
+// period of a file with period marks is at its video position.
 struct TTagFileEntry
 {
+    int Position = TimeNotSet;
     int Kickclock = TimeNotSet;
     int PeriodTime = TimeNotSet;
     int Period = 0;
@@ -74,6 +76,11 @@ struct TTagFileEntry
     QString Comment;
 };
 
-// A period outside 1..5 or a negative period time gives a tag placed by its time
-// from kick-off; a negative time is no time.
-TTagFileEntry ReadTagFileEntry(const TKCMobileTag &pTag);
+// pFilePeriods are the file's marks. Period 0 in a file with marks is a tag before
+// the first period, its time a video position; without marks its time counts from
+// kick-off, as does a period outside 1..5 or a negative period time. A negative time
+// is no time.
+TTagFileEntry ReadTagFileEntry(const TKCMobileTag &pTag, const TPeriodArray &pFilePeriods);
+// Appends the entry's tag: at its video position, else by its period time, else by
+// its time from kick-off.
+TVideoTag *AddTagFileEntry(TVideoTagList &pTags, const TTagFileEntry &pEntry, const QVariant &pIDTeam);

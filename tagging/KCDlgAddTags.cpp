@@ -270,17 +270,16 @@ void TDlgAddKickclocks::GetPeriods(TPeriodArray &vPeriods) const
     }
 }
 
-bool TDlgAddKickclocks::AddListItem(int pKickclock, int pPeriodTime, const QString &pCategory, const QString &pTeamName,
-                                    const QVariant &pTeamKey, const QString &pComment, const QString &pText,
-                                    int pPeriod)
+bool TDlgAddKickclocks::AddListItem(const TTagFileEntry &pEntry, const QString &pTeamName, const QVariant &pTeamKey)
 {
-    TVideoTag *tag = FTags.AddKickclock(pKickclock, pPeriodTime, pPeriod, pText, pComment, pTeamKey);
+    TVideoTag *tag = AddTagFileEntry(FTags, pEntry, pTeamKey);
     if (!tag)
         return false;
-    tag->SetAutoCreateCategory(!IsBlank(pCategory));
-    tag->SetCategoryName(pCategory);
-    ListView->addTopLevelItem(
-        new QTreeWidgetItem(QStringList{PositionToStr(pKickclock), MsToMinSecStr(pPeriodTime), pText, pTeamName}));
+    tag->SetAutoCreateCategory(!IsBlank(pEntry.Category));
+    tag->SetCategoryName(pEntry.Category);
+    const int time = pEntry.Position >= 0 ? pEntry.Position : pEntry.Kickclock;
+    ListView->addTopLevelItem(new QTreeWidgetItem(
+        QStringList{PositionToStr(time), MsToMinSecStr(pEntry.PeriodTime), pEntry.Situation, pTeamName}));
     return true;
 }
 
@@ -294,9 +293,11 @@ bool TDlgAddKickclocks::AddEntry()
     const int team = edTeam->currentIndex();
     if (!CanAddEntry() || team < 0 || team >= FTeams.Count())
         return false;
+    TTagFileEntry entry;
+    entry.Kickclock = GetInputKickclock();
+    entry.Situation = edText->currentText().trimmed();
     const TDatasetItem *item = FTeams.Items(team);
-    return AddListItem(GetInputKickclock(), TimeNotSet, QString(), item->Caption, item->Ident, QString(),
-                       edText->currentText().trimmed(), 0);
+    return AddListItem(entry, item->Caption, item->Ident);
 }
 
 void TDlgAddKickclocks::ClearEntry()
@@ -353,11 +354,10 @@ void TDlgAddKickclocks::CMImport()
     if (!file.LoadFile(QString(), &fileTags, FPeriods))
         return;
     for (int i = 0; i < fileTags.Count(); ++i) {
-        const TTagFileEntry entry = ReadTagFileEntry(*fileTags.Items(i));
+        const TTagFileEntry entry = ReadTagFileEntry(*fileTags.Items(i), FPeriods);
         const bool hasTeam = entry.Team > 0 && entry.Team <= std::min(TeamCount, FTeams.Count());
         const TDatasetItem *team = hasTeam ? FTeams.Items(entry.Team - 1) : nullptr;
-        AddListItem(entry.Kickclock, entry.PeriodTime, entry.Category, team ? team->Caption : QString(),
-                    team ? team->Ident : QVariant(), entry.Comment, entry.Situation, entry.Period);
+        AddListItem(entry, team ? team->Caption : QString(), team ? team->Ident : QVariant());
     }
     UpdateActionStates();
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 class TMatchHandler;
+struct TTagFileEntry;
 
 // The text of the match-time field as "mmm:ss": split at ":" (runs count as one),
 // exactly two parts give minutes and seconds, anything else gives none.
@@ -61,8 +62,8 @@ private:
     void InitCaptions();
     void InstallDialogKeys();
 
-    bool AddListItem(int pKickclock, int pPeriodTime, const QString &pCategory, const QString &pTeamName,
-                     const QVariant &pTeamKey, const QString &pComment, const QString &pText, int pPeriod);
+    // A typed entry has a time from kick-off and no category.
+    bool AddListItem(const TTagFileEntry &pEntry, const QString &pTeamName, const QVariant &pTeamKey);
     bool AddEntry();
     bool CanAddEntry() const;
     void ClearEntry();

@@ -170,7 +170,8 @@ TEST_F(MainWindowAddTagsTest, TakesOverTheTagsAndOnlyTheSetPeriodMarks)
 TEST_F(MainWindowAddTagsTest, AnExportedMatchImportsAtTheSameVideoPositions)
 {
     NewMatch("Bayern");
-    Dialogs.FileNames = {WriteFile("marks.tl", "#1000;2000;3000;60000\r\n"
+    Dialogs.FileNames = {WriteFile("marks.tl", "#10000;20000;30000;60000\r\n"
+                                               "4;0;0;1;Vorher\r\n"
                                                "5;1;Anstoß\r\n"
                                                "0;700;1;2;Angriff\\Konter\\Flanke|schnell\r\n"
                                                "0;4300;2;1;Ecke\r\n")};
@@ -183,7 +184,8 @@ TEST_F(MainWindowAddTagsTest, AnExportedMatchImportsAtTheSameVideoPositions)
     Dialogs.Ok();
     Action("actMatchOpen")->trigger();
     const QMap<QString, TPlacedTag> before = PlacedTags();
-    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(before.size(), 5);
+    EXPECT_EQ(before["Vorher"].Position, 4000) << "before kick-off, at its video position";
     EXPECT_EQ(before["Flanke"].Path, "Angriff\\Konter");
 
     const QString exported = Dir.FilePath("export.tl");
@@ -210,7 +212,7 @@ TEST_F(MainWindowAddTagsTest, AnExportedMatchImportsAtTheSameVideoPositions)
         EXPECT_EQ(after[situation].Path, path) << situation.toStdString() << ": a caption without path is its category";
         EXPECT_EQ(after[situation].Team, before[situation].Team == "Bayern" ? "Dortmund" : "Schalke");
     }
-    EXPECT_EQ(PeriodTexts().mid(0, 4), QStringList({"0:00:01", "0:00:02", "0:00:03", "0:01:00"}));
+    EXPECT_EQ(PeriodTexts().mid(0, 4), QStringList({"0:00:10", "0:00:20", "0:00:30", "0:01:00"}));
     Action("actMatchClose")->trigger();
     EXPECT_EQ(Bare->Scalar("SELECT COUNT(*) FROM Tags t JOIN Spiele s ON s.ID = t.IDMatch "
                            "WHERE s.Bezeichnung LIKE 'Dortmund%'")

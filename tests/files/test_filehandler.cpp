@@ -173,7 +173,8 @@ TEST_F(FileHandlerTest, SaveFileWritesPeriodsTeamsTimesAndTreePaths)
 }
 
 // What the dialog does with a file: each tag by its file entry, placed through the
-// match's marks. Every tag after kick-off comes back to its video position.
+// match's marks. Every tag comes back to its video position: before kick-off, in
+// each period, in a break and after the end.
 TEST_F(FileHandlerTest, ExportedTagsReadBackAtTheirVideoPositions)
 {
     const struct
@@ -183,11 +184,15 @@ TEST_F(FileHandlerTest, ExportedTagsReadBackAtTheirVideoPositions)
     } setups[] = {
         {"both halves marked", Periods({60000, 2790000, 3660000, 6500000})},
         {"kick-off only", Periods({60000})},
+        {"late kick-off only", Periods({900000})},
         {"second half only", Periods({-1, -1, 3660000})},
         {"extra time marked", Periods({60000, 2790000, 3660000, 6500000, 6800000, 7700000, 7800000})},
+        {"all five periods marked",
+         Periods({60000, 2790000, 3660000, 6500000, 6800000, 7700000, 7800000, 8700000, 8800000, 8900000})},
         {"nothing marked", Periods({})},
     };
-    const int positions[] = {60000, 754900, 2790000, 3000000, 3659999, 3660000, 3790500, 6600000, 7000000, 9000000};
+    const int positions[] = {1500,    30000,   59999,   60000,   754900,  2790000, 3000000,
+                             3659999, 3660000, 3790500, 6600000, 7000000, 8850000, 9000000};
     for (const auto &setup : setups) {
         Handler.Tags().Clear();
         Handler.Match().Periods = setup.Marks;
@@ -207,9 +212,7 @@ TEST_F(FileHandlerTest, ExportedTagsReadBackAtTheirVideoPositions)
         TVideoTagList imported(&Handler.Match());
         ASSERT_EQ(fileTags.Count(), Handler.Tags().Count()) << setup.Name;
         for (int i = 0; i < fileTags.Count(); ++i) {
-            const TTagFileEntry entry = ReadTagFileEntry(*fileTags.Items(i));
-            const TVideoTag *tag =
-                imported.AddKickclock(entry.Kickclock, entry.PeriodTime, entry.Period, entry.Situation, "", 1);
+            const TVideoTag *tag = AddTagFileEntry(imported, ReadTagFileEntry(*fileTags.Items(i), marks), 1);
             const int before = Handler.Tags().Items(i)->GetVideoPosition();
             const int after = tag->GetVideoPosition();
             EXPECT_TRUE(after <= before && before - after < 1000)
@@ -248,6 +251,9 @@ TEST_F(FileHandlerTest, AWriteErrorIsReportedAndKeepsTheExistingFile)
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"existing.tl"}) << "no temporary file left";
 }
 
+// Period 0 names a tag before the first period only where the file has marks to
+// place it by; otherwise, and for other periods without a period time, the time
+// counts from kick-off.
 TEST(ReadTagFileEntry, SplitsTheCaptionAndPlacesOnlyValidPeriodTimes)
 {
     struct TCase
@@ -256,34 +262,77 @@ TEST(ReadTagFileEntry, SplitsTheCaptionAndPlacesOnlyValidPeriodTimes)
         QString Caption;
         int Time, PeriodTime, Period;
         QString Category, Situation;
-        int Kickclock, WantPeriodTime, WantPeriod;
+        int WantTime, WantPeriodTime, WantPeriod;
+        bool VideoPositionWithMarks;
     };
     const TCase cases[] = {
-        {"categories", "A\\B\\C", 754000, 694000, 1, "A\\B", "C", 754000, 694000, 1},
-        {"no category, no period time", "Ecke", 754000, -1, 1, "Ecke", "Ecke", 754000, -1, 0},
-        {"empty situation", "A\\", 1000, 0, 5, "A", "", 1000, 0, 5},
-        {"period 0", "x", 754000, 694000, 0, "x", "x", 754000, -1, 0},
-        {"period 6", "x", 754000, 694000, 6, "x", "x", 754000, -1, 0},
-        {"period -1", "x", 754000, 694000, -1, "x", "x", 754000, -1, 0},
-        {"negative period time", "x", 754000, -5000, 2, "x", "x", 754000, -1, 0},
-        {"negative time", "x", -5000, 694000, 2, "x", "x", -1, 694000, 2},
+        {"categories", "A\\B\\C", 754000, 694000, 1, "A\\B", "C", 754000, 694000, 1, false},
+        {"no category, no period time", "Ecke", 754000, -1, 1, "Ecke", "Ecke", 754000, -1, 0, false},
+        {"empty situation", "A\\", 1000, 0, 5, "A", "", 1000, 0, 5, false},
+        {"period 0", "x", 754000, 694000, 0, "x", "x", 754000, -1, 0, true},
+        {"period 0 without time", "x", -1, 0, 0, "x", "x", -1, -1, 0, true},
+        {"period 6", "x", 754000, 694000, 6, "x", "x", 754000, -1, 0, false},
+        {"period -1", "x", 754000, 694000, -1, "x", "x", 754000, -1, 0, false},
+        {"negative period time", "x", 754000, -5000, 2, "x", "x", 754000, -1, 0, false},
+        {"negative time", "x", -5000, 694000, 2, "x", "x", -1, 694000, 2, false},
     };
     for (const TCase &c : cases) {
-        TKCMobileTag tag;
-        tag.SetCaption(c.Caption);
-        tag.SetComment("k");
-        tag.SetTeam(3);
-        tag.SetTime(c.Time);
-        tag.SetPeriodTime(c.PeriodTime);
-        tag.SetPeriod(c.Period);
-        const TTagFileEntry entry = ReadTagFileEntry(tag);
-        EXPECT_EQ(entry.Category, c.Category) << c.Name;
-        EXPECT_EQ(entry.Situation, c.Situation) << c.Name;
-        EXPECT_EQ(entry.Kickclock, c.Kickclock) << c.Name;
-        EXPECT_EQ(entry.PeriodTime, c.WantPeriodTime) << c.Name;
-        EXPECT_EQ(entry.Period, c.WantPeriod) << c.Name;
-        EXPECT_EQ(entry.Team, 3) << c.Name;
-        EXPECT_EQ(entry.Comment, "k") << c.Name;
+        for (const bool marks : {false, true}) {
+            TKCMobileTag tag;
+            tag.SetCaption(c.Caption);
+            tag.SetComment("k");
+            tag.SetTeam(3);
+            tag.SetTime(c.Time);
+            tag.SetPeriodTime(c.PeriodTime);
+            tag.SetPeriod(c.Period);
+            const TTagFileEntry entry = ReadTagFileEntry(tag, marks ? Periods({60000}) : Periods({}));
+            const std::string name = std::string(c.Name) + (marks ? ", file with marks" : ", file without marks");
+            const bool atPosition = marks && c.VideoPositionWithMarks;
+            EXPECT_EQ(entry.Category, c.Category) << name;
+            EXPECT_EQ(entry.Situation, c.Situation) << name;
+            EXPECT_EQ(entry.Position, atPosition ? c.WantTime : -1) << name;
+            EXPECT_EQ(entry.Kickclock, atPosition ? -1 : c.WantTime) << name;
+            EXPECT_EQ(entry.PeriodTime, c.WantPeriodTime) << name;
+            EXPECT_EQ(entry.Period, c.WantPeriod) << name;
+            EXPECT_EQ(entry.Team, 3) << name;
+            EXPECT_EQ(entry.Comment, "k") << name;
+        }
+    }
+}
+
+// The entry's tag takes the kind its times give.
+TEST(AddTagFileEntry, PlacesByVideoPositionPeriodTimeOrTimeFromKickOff)
+{
+    TMatch match;
+    match.Periods = Periods({60000, 2790000, 3660000});
+    TVideoTagList tags(&match);
+    const struct
+    {
+        const char *Name;
+        int Position, Kickclock, PeriodTime, Period;
+        TPositionType Kind;
+        int VideoPosition;
+    } cases[] = {
+        {"video position", 30000, -1, -1, 0, ptAbsolute, 30000},
+        {"period time", -1, 754000, 130000, 2, ptPeriodTime, 3790000},
+        {"time from kick-off", -1, 754000, -1, 0, ptKickclock, 814000},
+        {"no time", -1, -1, -1, 0, ptAbsolute, -1},
+    };
+    for (const auto &c : cases) {
+        TTagFileEntry entry;
+        entry.Position = c.Position;
+        entry.Kickclock = c.Kickclock;
+        entry.PeriodTime = c.PeriodTime;
+        entry.Period = c.Period;
+        entry.Situation = "Ecke";
+        entry.Comment = "kurz";
+        const TVideoTag *tag = AddTagFileEntry(tags, entry, 2);
+        ASSERT_NE(tag, nullptr) << c.Name;
+        EXPECT_EQ(tag->PositionType(), c.Kind) << c.Name;
+        EXPECT_EQ(tag->GetVideoPosition(), c.VideoPosition) << c.Name;
+        EXPECT_EQ(tag->Situation(), "Ecke") << c.Name;
+        EXPECT_EQ(tag->Comment(), "kurz") << c.Name;
+        EXPECT_EQ(tag->IDTeam(), 2) << c.Name;
     }
 }
 

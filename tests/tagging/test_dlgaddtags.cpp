@@ -306,6 +306,7 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
 {
     const QString path = WriteFile("#60000;2790000;-1;-1;3000\r\n"
                                    "754;1;Ecke\r\n"
+                                   "30;0;0;1;Aufwärmen\r\n"
                                    "754;694;1;3;Angriff\\Konter\\Flanke|schnell\r\n"
                                    "100;40;7;0;Foul\r\n"
                                    "!V2\r\n"
@@ -325,6 +326,7 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
         QString Comment;
     } expected[] = {
         {{"0:12:34", "---:--", "Ecke", "Bayern"}, ptKickclock, 754000, 0, 11, "Ecke", ""},
+        {{"0:00:30", "---:--", "Aufwärmen", "Bayern"}, ptAbsolute, 30000, 0, 11, "Aufwärmen", ""},
         {{"0:12:34", "11:34", "Flanke", ""}, ptPeriodTime, 694000, 1, QVariant(), "Angriff\\Konter", "schnell"},
         {{"0:01:40", "---:--", "Foul", ""}, ptKickclock, 100000, 0, QVariant(), "Foul", ""},
         {{"--:--:--", "04:01", "Tor", "Schalke"}, ptPeriodTime, 241000, 2, 12, "Tor", "Kopfball"},
@@ -335,7 +337,8 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
         const auto &want = expected[i];
         EXPECT_EQ(Row(i), want.Row) << i;
         EXPECT_EQ(tag.PositionType(), want.Kind) << i;
-        EXPECT_EQ(want.Kind == ptKickclock ? tag.Kickclock() : tag.PeriodTime(), want.Time) << i;
+        const int time[] = {tag.Position(), tag.Kickclock(), tag.PeriodTime()};
+        EXPECT_EQ(time[want.Kind], want.Time) << i << ": period 0 before the file's kick-off is a video position";
         EXPECT_EQ(tag.Period(), want.Period) << i << ": period 7 is no period";
         EXPECT_EQ(tag.IDTeam(), want.Team) << i << ": teams 0 and 3 are none";
         EXPECT_TRUE(tag.AutoCreateCategory()) << i;
@@ -358,14 +361,15 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
 
 TEST_F(DlgAddTagsTest, AFileWithoutPeriodsOrACancelledImportBringsNoMarks)
 {
-    Dialogs.FileNames = {WriteFile("754;1;Ecke\r\n")};
+    Dialogs.FileNames = {WriteFile("754;1;Ecke\r\n30;0;0;1;Aufwärmen\r\n")};
     Action("actImport")->trigger();
-    EXPECT_EQ(Dialog.Tags().Count(), 1);
+    ASSERT_EQ(Dialog.Tags().Count(), 2);
     EXPECT_FALSE(Dialog.HasPeriods());
+    EXPECT_EQ(Dialog.Tags().Items(1)->Kickclock(), 30000) << "without marks period 0 counts from kick-off";
 
     Action("actImport")->trigger(); // cancelled
-    EXPECT_EQ(Dialog.Tags().Count(), 1);
-    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(Dialog.Tags().Count(), 2);
+    EXPECT_EQ(List()->topLevelItemCount(), 2);
     EXPECT_FALSE(Dialog.HasPeriods());
 }
 
