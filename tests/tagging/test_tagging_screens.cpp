@@ -2,7 +2,9 @@
 // real match database. With KC_SHOT_DIR set (and a real display, e.g. Xvfb with
 // QT_QPA_PLATFORM=xcb) each test also saves a picture of the screen there.
 #include "KCDB.h"
+#include "KCDlgAddTags.h"
 #include "KCDlgEditTag.h"
+#include "KCMatch.h"
 #include "KCSettings.h"
 #include "KCVideoTagView.h"
 #include "TagTreeTestSupport.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,112 @@ TEST_F(TaggingScreensTest, EditTagDialogShowsTheTagWithNoCaptionCut)
         EXPECT_GE(size.height(), 25) << button;
     }
     SaveScreen("3-edit-tag");
+}
+
+// The add-tags dialog of the match's handler, shown beside the sidebar.
+class AddTagsScreenTest : public TaggingScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        TaggingScreensTest::SetUp();
+        TMatch &match = Handler.Match();
+        match.SetIDHomeTeam(1);
+        match.SetHomeTeam("FC Heimstadt");
+        match.SetIDGuestTeam(2);
+        match.SetGuestTeam("SV Gästedorf");
+        Dialog.SetMatch(&Handler);
+        Dialog.move(200, 20);
+        Dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    }
+    QTreeWidget *List() const { return Dialog.findChild<QTreeWidget *>("ListView"); }
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int row = 0; row < List()->topLevelItemCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < List()->columnCount(); ++column)
+                texts << List()->topLevelItem(row)->text(column);
+            rows << texts.join(" | ");
+        }
+        return rows;
+    }
+    // Every row and column text fits its column.
+    QStringList CutCells() const
+    {
+        QStringList cut;
+        const QFontMetrics metrics(List()->font());
+        for (int row = 0; row < List()->topLevelItemCount(); ++row)
+            for (int column = 0; column < List()->columnCount(); ++column) {
+                const QString text = List()->topLevelItem(row)->text(column);
+                if (metrics.horizontalAdvance(text) + 12 > List()->columnWidth(column))
+                    cut << text;
+            }
+        return cut;
+    }
+    void CheckLayout()
+    {
+        EXPECT_EQ(Dialog.windowTitle(), "Markierungen");
+        EXPECT_EQ(CutCaptions(Dialog), QStringList());
+        EXPECT_EQ(CutCells(), QStringList());
+        const int widths[] = {82, 78, 178, 170};
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(List()->columnWidth(column), widths[column]) << column;
+        EXPECT_GE(List()->columnWidth(3), widths[3]) << "the last column fills the list";
+        for (QWidget *button : Dialog.findChildren<QAbstractButton *>())
+            EXPECT_TRUE(Dialog.rect().contains(QRect(button->mapTo(&Dialog, QPoint()), button->size())))
+                << button->objectName().toStdString() << " lies inside the dialog";
+    }
+
+    TDialogRecorder Dialogs;
+    TMatchHandler Handler;
+    TDlgAddKickclocks Dialog;
+};
+
+TEST_F(AddTagsScreenTest, TypedRowsShowTheirMatchTimeAndTeam)
+{
+    const struct
+    {
+        const char *Time, *Situation;
+        int Team;
+    } typed[] = {{"3:5", "Konter", 0}, {"12:34", "Torschuss", 0}, {"27:40", "Ecke", 1}, {"104:2", "Freistoß", 1}};
+    for (const auto &t : typed) {
+        Dialog.findChild<QLineEdit *>("edKickclock")->setText(t.Time);
+        Dialog.findChild<QComboBox *>("edText")->setEditText(t.Situation);
+        Dialog.findChild<QComboBox *>("edTeam")->setCurrentIndex(t.Team);
+        Dialog.findChild<QAction *>("actAdd")->trigger();
+    }
+    QTest::keyClicks(Dialog.findChild<QLineEdit *>("edKickclock"), "04512");
+    EXPECT_EQ(Rows(),
+              QStringList({"0:03:05 | ---:-- | Konter | FC Heimstadt", "0:12:34 | ---:-- | Torschuss | FC Heimstadt",
+                           "0:27:40 | ---:-- | Ecke | SV Gästedorf", "1:44:02 | ---:-- | Freistoß | SV Gästedorf"}));
+    EXPECT_EQ(Dialog.findChild<QLineEdit *>("edKickclock")->text(), "045:12") << "the masked field as typed";
+    CheckLayout();
+    SaveScreen("4-add-tags-typed");
+}
+
+TEST_F(AddTagsScreenTest, ImportedRowsShowPositionPeriodTimeAndTeam)
+{
+    QFile file(Dir.FilePath("aufnahme.tl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF#60000;2790000;3660000;6420000\r\n"
+               "30;0;0;1;Aufwärmen\r\n"
+               "185;125;1;1;Angriff\\Konter über links|schnell\r\n"
+               "754;694;1;1;Angriff\\Torschuss|knapp vorbei\r\n"
+               "1720;1660;1;2;Standards\\Ecke\r\n"
+               "3742;82;2;2;Abwehr\\Pressing|hoch\r\n"
+               "5135;1475;2;0;Freistoß\r\n");
+    file.close();
+    Dialogs.FileNames = {file.fileName()};
+    Dialog.findChild<QAction *>("actImport")->trigger();
+    EXPECT_EQ(Rows(),
+              QStringList({"0:00:30 | ---:-- | Aufwärmen | FC Heimstadt",
+                           "0:03:05 | 02:05 | Konter über links | FC Heimstadt",
+                           "0:12:34 | 11:34 | Torschuss | FC Heimstadt", "0:28:40 | 27:40 | Ecke | SV Gästedorf",
+                           "1:02:22 | 01:22 | Pressing | SV Gästedorf", "1:25:35 | 24:35 | Freistoß | "}));
+    CheckLayout();
+    SaveScreen("5-add-tags-imported");
 }
 
 } // namespace
