@@ -28,6 +28,9 @@ void TMatchTagViewLink::StoreRolledBack()
     for (const auto &[category, key] : FKeysBefore)
         category->SetID(key);
     FKeysBefore.clear();
+    // The tags got their places back as well, so they take them anew next time.
+    if (TVideoTagTreeView *tree = FView.TreeView())
+        tree->SetTagPlacesChanged(true);
 }
 
 QString TMatchTagViewLink::TagTreePath(const TVideoTag &pVideoTag) const

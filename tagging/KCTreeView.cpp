@@ -130,6 +130,7 @@ TVideoTagTreeNode *TVideoTagTreeView::AddItem(TVideoTag *pVideoTag, QTreeWidgetI
     if (!pParent)
         pParent = ParentForTag(*pVideoTag);
     auto *node = new TVideoTagTreeNode(pVideoTag);
+    NotePlace(*pVideoTag, pParent);
     SortAfterAdding(pParent, InsertNode(pParent, node));
     return node;
 }
@@ -147,6 +148,20 @@ QTreeWidgetItem *TVideoTagTreeView::ParentForTag(const TVideoTag &pVideoTag)
     if (!parent)
         parent = FindTeamByID(pVideoTag.IDTeam());
     return parent ? parent : invisibleRootItem();
+}
+
+void TVideoTagTreeView::NotePlace(const TVideoTag &pVideoTag, QTreeWidgetItem *pParent)
+{
+    if (FTagPlacesChanged)
+        return;
+    const QVariant team = GetTeam(pParent);
+    bool inPlace = team.isNull() ? pVideoTag.IDTeam().isNull() : SameKey(pVideoTag.IDTeam(), team);
+    // A category without a key yet receives one when it is stored.
+    if (const TCategoryTreeNode *category = AsCategoryNode(pParent))
+        inPlace = inPlace && SameKey(pVideoTag.IDTreeNode(), category->ID());
+    else if (AsTeamNode(pParent))
+        inPlace = inPlace && pVideoTag.IDTreeNode().isNull();
+    FTagPlacesChanged = !inPlace;
 }
 
 void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
@@ -176,6 +191,7 @@ void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
                 found = parentOfPlace.insert(place, ParentForTag(*tag));
             parent = *found;
         }
+        NotePlace(*tag, parent);
         nodesOfParent[parent] << new TVideoTagTreeNode(tag);
     }
     for (auto it = nodesOfParent.cbegin(); it != nodesOfParent.cend(); ++it) {
@@ -197,6 +213,7 @@ bool TVideoTagTreeView::Delete(TVideoTag *pVideoTag)
 void TVideoTagTreeView::ClearItems()
 {
     clear();
+    FTagPlacesChanged = false;
 }
 
 void TVideoTagTreeView::ClearTeams()
@@ -212,6 +229,7 @@ void TVideoTagTreeView::ClearCategories()
 void TVideoTagTreeView::ClearVideoTags()
 {
     RemoveNodesOfKind(nkVideoTag);
+    FTagPlacesChanged = false;
 }
 
 void TVideoTagTreeView::RemoveNodesOfKind(int pKind)
@@ -363,6 +381,7 @@ void TVideoTagTreeView::Update(TVideoTag *pVideoTag)
     if (!node)
         return;
     node->SetVideoTag(pVideoTag);
+    NotePlace(*pVideoTag, node->parent() ? node->parent() : invisibleRootItem());
     SortSiblings(node);
 }
 

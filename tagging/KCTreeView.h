@@ -65,6 +65,12 @@ public:
     // Shows the tag's new caption and times and re-sorts its siblings.
     void Update(TVideoTag *pVideoTag);
 
+    // Whether a tag node may hang elsewhere than its tag's team and category say:
+    // set when tag nodes are added, moved or edited out of place; the tags take
+    // their places from the tree only then.
+    bool TagPlacesChanged() const { return FTagPlacesChanged; }
+    void SetTagPlacesChanged(bool pValue) { FTagPlacesChanged = pValue; }
+
     // Sorts the children of every node.
     void SortNodes();
     // Sorts the node and its siblings only.
@@ -116,10 +122,13 @@ private:
     // The parent AddItem chooses for the tag without a given one.
     QTreeWidgetItem *ParentForTag(const TVideoTag &pVideoTag);
     void SortUnsortedParents();
+    // Notes a tag node below pParent whose tag names another team or category.
+    void NotePlace(const TVideoTag &pVideoTag, QTreeWidgetItem *pParent);
     void RemoveNodesOfKind(int pKind);
     void evItemChanged(QTreeWidgetItem *pItem);
 
     const TImageList *FImages = nullptr;
     int FSortBatchLevel = 0;
+    bool FTagPlacesChanged = false;
     QSet<QTreeWidgetItem *> FUnsortedParents; // during a batch; may hold removed nodes
 };

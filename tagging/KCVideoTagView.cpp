@@ -159,6 +159,8 @@ bool TVideoTagView::SaveMatchNodes()
 
 void TVideoTagView::UpdateTags(TVideoTagList &pVideoTags)
 {
+    if (!FTreeView->TagPlacesChanged())
+        return;
     const QHash<const TVideoTag *, TVideoTagTreeNode *> nodes = FTreeView->VideoTagNodes();
     for (int i = 0; i < pVideoTags.Count(); ++i) {
         TVideoTag *tag = pVideoTags.Items(i);
@@ -171,6 +173,7 @@ void TVideoTagView::UpdateTags(TVideoTagList &pVideoTags)
         else if (AsTeamNode(node->parent()))
             tag->SetIDTreeNode(QVariant());
     }
+    FTreeView->SetTagPlacesChanged(false);
 }
 
 void TVideoTagView::PlaySelected()
@@ -325,4 +328,6 @@ void TVideoTagView::MoveNode(QTreeWidgetItem *pNode, QTreeWidgetItem *pTarget, b
     for (QTreeWidgetItem *group : expanded)
         group->setExpanded(true);
     FTreeView->setCurrentItem(pNode);
+    // A moved category takes its tags along, maybe to another team.
+    FTreeView->SetTagPlacesChanged(true);
 }

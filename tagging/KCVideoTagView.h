@@ -51,7 +51,8 @@ public:
     void Update(TVideoTag *pVideoTag);
     // See SaveMatchNodes in KCTreeNodeStore.h.
     bool SaveMatchNodes();
-    // Every tag with a node takes its team and its category from the tree.
+    // Every tag with a node takes its team and its category from the tree, once
+    // nodes were added, moved or edited out of their tags' places.
     void UpdateTags(TVideoTagList &pVideoTags);
 
     void PlaySelected();
