@@ -108,7 +108,15 @@ void TVideoTagTreeNode::SetVideoTag(TVideoTag *pVideoTag)
     FKickclock = pVideoTag->Kickclock();
     FPeriod = pVideoTag->Period();
     FPeriodTime = pVideoTag->PeriodTime();
-    SetCaption(pVideoTag->AsString());
+    FCaption = pVideoTag->AsString();
+    emitDataChanged();
+}
+
+QVariant TVideoTagTreeNode::data(int column, int role) const
+{
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return FCaption;
+    return TKCTreeNode::data(column, role);
 }
 
 int TVideoTagTreeNode::VideoPosition() const

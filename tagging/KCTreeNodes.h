@@ -82,8 +82,12 @@ public:
     int VideoPosition() const;
     // The captions of the ancestors below the team, top down, joined with "\".
     QString GetTreePath() const;
+    // The caption is kept here rather than in the item's role values: ten thousand
+    // tags then cost fewer allocations to build and to free.
+    QVariant data(int column, int role) const override;
 
 private:
+    QString FCaption;
     TVideoTag *FVideoTag = nullptr; // not owned
     int FPosition = -1;
     int FKickclock = -1;

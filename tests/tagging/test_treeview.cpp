@@ -2,6 +2,7 @@
 
 #include <QDragMoveEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,10 +173,12 @@ TEST_F(TreeViewTest, UpdateShowsTheNewTimeAndResortsSiblings)
     Tree.AddItem(second, nullptr);
     TVideoTagTreeNode *node = Tree.AddItem(first, nullptr);
     first->SetTime(3000, -1);
+    QSignalSpy repaints(Tree.model(), &QAbstractItemModel::dataChanged);
     Tree.Update(first);
     EXPECT_EQ(ChildLabels(Angriff), QStringList({"Konter", "zweiter", "erster"}));
     EXPECT_EQ(node->Position(), 3000);
     EXPECT_EQ(node->text(0), first->AsString());
+    EXPECT_FALSE(repaints.isEmpty()) << "the view learns of the new caption";
 }
 
 TEST_F(TreeViewTest, TeamsAreAddedOnceAndBlankCategoriesNever)
