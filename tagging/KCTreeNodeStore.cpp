@@ -75,6 +75,13 @@ void DeleteRowsOfRemovedNodes(TRWDatasourceHi &pRows, const QList<TCategoryTreeN
     }
 }
 
+// Clearing a key that is Null already would still rewrite the row.
+void SetKey(TRWDatasourceHi &pRows, const QString &pFieldName, const QVariant &pKey)
+{
+    if (!pKey.isNull() || !pRows.GetValue(pFieldName).isNull())
+        pRows.SetValue(pFieldName, pKey, true);
+}
+
 void WriteNode(TRWDatasourceHi &pRows, const TVideoTagTreeView &pTree, TCategoryTreeNode &pNode,
                const QVariant &pIDMatch)
 {
@@ -83,8 +90,8 @@ void WriteNode(TRWDatasourceHi &pRows, const TVideoTagTreeView &pTree, TCategory
     const TCategoryTreeNode *parentCategory = AsCategoryNode(pNode.parent());
     pRows.SetValue(fnIDMatch, pIDMatch);
     pRows.SetValue(fnCaption, pNode.Caption());
-    pRows.SetValue(fnIDTeam, pTree.GetTeam(&pNode), true);
-    pRows.SetValue(fnIDParentNode, parentCategory ? parentCategory->ID() : QVariant(), true);
+    SetKey(pRows, fnIDTeam, pTree.GetTeam(&pNode));
+    SetKey(pRows, fnIDParentNode, parentCategory ? parentCategory->ID() : QVariant());
     pRows.SetValue(fnLevel, pNode.Level());
     pRows.SetValue(fnCollapsed, !pNode.isExpanded());
     pRows.RecSave();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -115,6 +116,44 @@ TEST_F(StoredCategoriesTest, DeletedCategoriesAndRenamesReachTheTableOnTheNextSa
     view->TreeView()->FindCategoryByCaption(1, "Angriff")->SetCaption("Offensive");
     Close(*view);
     EXPECT_EQ(Rows("SELECT Caption FROM TreeNodes"), QStringList({"Offensive"}));
+}
+
+TEST_F(StoredCategoriesTest, ASaveRewritesOnlyTheCategoriesThatChanged)
+{
+    struct TCase
+    {
+        const char *Change;
+        std::function<void(TVideoTagTreeView &)> Run;
+        QStringList Rewritten;
+    };
+    const QList<TCase> cases{
+        {"nothing", [](TVideoTagTreeView &) {}, {}},
+        {"a collapsed category",
+         [](TVideoTagTreeView &t) { t.FindCategoryByCaption(1, "Angriff\\Konter")->setExpanded(false); },
+         {"Konter"}},
+        {"nothing after that", [](TVideoTagTreeView &) {}, {}},
+        {"a renamed category",
+         [](TVideoTagTreeView &t) { t.FindCategoryByCaption(1, "Angriff")->SetCaption("Offensive"); },
+         {"Offensive"}},
+    };
+    {
+        auto view = Open(FirstMatch);
+        TCategoryTreeNode *angriff = view->TreeView()->AddCategory(Team(*view, 1), "Angriff", QVariant(), false);
+        view->TreeView()->AddCategory(angriff, "Konter", QVariant(), false);
+        view->TreeView()->ExpandAll();
+        Close(*view);
+    }
+    ASSERT_TRUE(Sql("CREATE TABLE Rewrites (IDNode INTEGER)"));
+    ASSERT_TRUE(Sql("CREATE TRIGGER LogRewrites AFTER UPDATE ON TreeNodes "
+                    "BEGIN INSERT INTO Rewrites VALUES (NEW.ID); END"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Change);
+        ASSERT_TRUE(Sql("DELETE FROM Rewrites"));
+        auto view = Open(FirstMatch);
+        c.Run(*view->TreeView());
+        Close(*view);
+        EXPECT_EQ(Rows("SELECT Caption FROM TreeNodes WHERE ID IN (SELECT IDNode FROM Rewrites)"), c.Rewritten);
+    }
 }
 
 TEST_F(StoredCategoriesTest, TwoMatchesOfTheSameTeamsKeepTheirCategoriesApart)
