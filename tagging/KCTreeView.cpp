@@ -175,8 +175,8 @@ void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
     // The parent of the other tags by team and automatic category, looked up once:
     // an import brings thousands of tags for a few places.
     QHash<QString, QTreeWidgetItem *> parentOfPlace;
-    // The nodes of each parent go in together, one insertion per parent.
-    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> nodesOfParent;
+    // The tags of each parent go in together, one insertion per parent.
+    QHash<QTreeWidgetItem *, QList<TVideoTag *>> tagsOfParent;
     for (int i = 0; i < pVideoTags.Count(); ++i) {
         TVideoTag *tag = pVideoTags.Items(i);
         QTreeWidgetItem *parent =
@@ -192,12 +192,18 @@ void TVideoTagTreeView::AddItems(const TVideoTagList &pVideoTags)
             parent = *found;
         }
         NotePlace(*tag, parent);
-        nodesOfParent[parent] << new TVideoTagTreeNode(tag);
+        tagsOfParent[parent] << tag;
     }
-    for (auto it = nodesOfParent.cbegin(); it != nodesOfParent.cend(); ++it) {
+    for (auto it = tagsOfParent.cbegin(); it != tagsOfParent.cend(); ++it) {
         QTreeWidgetItem *parent = it.key();
+        // Siblings made one after another lie together in memory, which makes
+        // freeing them later cheaper.
+        QList<QTreeWidgetItem *> nodes;
+        nodes.reserve(it.value().size());
+        for (TVideoTag *tag : it.value())
+            nodes << new TVideoTagTreeNode(tag);
         const int first = parent->childCount();
-        parent->insertChildren(first, it.value());
+        parent->insertChildren(first, nodes);
         for (int index = first; index < parent->childCount(); ++index)
             SortAfterAdding(parent, index);
     }
