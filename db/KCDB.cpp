@@ -60,7 +60,9 @@ bool TTblDefMatches::DefineFields()
     if (!TRWTableDef::DefineFields())
         return false;
     AddStrField(fnBezeichnung, 100, {_fldOptRequired}, QString(), QStringLiteral("Bezeichnung"), 50);
-    AddDateField(fnDatum, {_fldOptRequired}, QStringLiteral("Datum"), 10);
+    // The match list is sorted by date and searched in the label: an index of both
+    // finds its first screen without reading the whole table.
+    AddDateField(fnDatum, {_fldOptRequired, _fldOptIndex}, QStringLiteral("Datum"), 10)->IndexedWith = {fnBezeichnung};
     AddLinkField(fnIDHomeTeam, {_fldOptRequired});
     AddLinkField(fnIDGastTeam, {_fldOptRequired});
     AddIntField(fnHeimErgebnis, 4, {}, QStringLiteral("Heimergebnis"));

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -58,6 +59,7 @@ TDAQuery::TDAQuery(QObject *owner) : QObject(owner)
 
 TDAQuery::~TDAQuery()
 {
+    ReleaseCursor();
     if (FMaster)
         FMaster->RemoveDetail(this);
     for (const QPointer<TDAQuery> &detail : std::as_const(FDetails)) {
@@ -240,47 +242,6 @@ void TDAQuery::Requery()
     NotifyLinks(TDALinkEvent::Reopened, -1);
 }
 
-void TDAQuery::ReadRows()
-{
-    if (!FConnection || !FConnection->Connected())
-        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank"));
-    if (FSQL.trimmed().isEmpty())
-        throw EProgrammingError(QStringLiteral("Die Abfrage hat keine SQL-Anweisung"));
-    QSqlQuery query(FConnection->Database());
-    query.setForwardOnly(true);
-    PrepareOrThrow(query, FSQL);
-    for (const TDAParam &param : std::as_const(FParams)) {
-        const TDAField *masterField = FMaster && FMaster->Active() ? FMaster->FindField(param.Name) : nullptr;
-        const QVariant value = masterField ? masterField->Value() : param.Value;
-        query.bindValue(QLatin1Char(':') + param.Name, FConnection->StoredValue(TDAFieldType::ftUnknown, value));
-    }
-    ExecOrThrow(query);
-
-    const QSqlRecord record = query.record();
-    const bool createFields = FFields.empty();
-    if (createFields)
-        CreateDefaultFields(record);
-    try {
-        BindColumns(record);
-    } catch (...) {
-        if (createFields)
-            RemoveDefaultFields();
-        throw;
-    }
-
-    std::deque<TRow> rows;
-    const int columnCount = record.count();
-    while ((FMaxRecords <= 0 || rows.size() < size_t(FMaxRecords)) && query.next()) {
-        TRow row(static_cast<size_t>(columnCount));
-        for (int i = 0; i < columnCount; ++i)
-            row[size_t(i)] = query.value(i);
-        rows.push_back(std::move(row));
-    }
-    FColumnCount = columnCount;
-    FRows = std::move(rows);
-    FCalcValues.assign(FFields.size(), QVariant());
-}
-
 void TDAQuery::CreateDefaultFields(const QSqlRecord &record)
 {
     for (int i = 0; i < record.count(); ++i) {
@@ -322,6 +283,7 @@ void TDAQuery::Close()
         return;
     Fire(BeforeClose);
     FState = TDADatasetState::dsInactive;
+    ReleaseCursor();
     FRows.clear();
     FBuffer.clear();
     FCalcValues.clear();
@@ -388,7 +350,7 @@ void TDAQuery::Next()
 {
     CheckActive();
     CheckBrowseMode();
-    if (FRecNo + 1 >= RecordCount()) {
+    if (!ReadRowsUpTo(size_t(FRecNo) + 2)) {
         FEof = true;
         return;
     }
@@ -416,6 +378,7 @@ void TDAQuery::Last()
 {
     CheckActive();
     CheckBrowseMode();
+    ReadAllRows();
     FRecNo = RecordCount() - 1;
     FEof = true;
     FBof = FRows.empty();
@@ -432,6 +395,7 @@ bool TDAQuery::Locate(const QString &fieldName, const QVariant &value, bool case
     if (column < 0)
         throw EProgrammingError(QStringLiteral("Feld '%1' ist berechnet und nicht suchbar").arg(fieldName));
     const QVariant wanted = ToFieldValue(field->DataType(), value, field->FieldName());
+    ReadAllRows();
     for (size_t row = 0; row < FRows.size(); ++row) {
         if (SameValue(ToFieldValue(field->DataType(), FRows[row][size_t(column)], field->FieldName()), wanted,
                       caseInsensitive)) {
@@ -464,7 +428,7 @@ void TDAQuery::Edit()
 
 void TDAQuery::Append()
 {
-    BeginNewRecord(qsizetype(FRows.size()));
+    BeginNewRecord(std::numeric_limits<qsizetype>::max()); // behind the last row, once all are read
 }
 
 void TDAQuery::Insert()
@@ -476,6 +440,7 @@ void TDAQuery::BeginNewRecord(qsizetype position)
 {
     CheckActive();
     CheckBrowseMode();
+    ReadAllRows(); // the new row's place and the count must be final
     Fire(BeforeInsert);
     FBuffer.assign(size_t(FColumnCount), QVariant());
     FChangedColumns.assign(size_t(FColumnCount), false);
@@ -552,6 +517,7 @@ void TDAQuery::Delete()
         return;
     }
     Cancel();
+    ReadAllRows();
     if (FRows.empty())
         throw EDatabaseError(QStringLiteral("Die Datenmenge ist leer"));
     Fire(BeforeDelete);
@@ -689,6 +655,8 @@ QVariant TDAQuery::RowValue(int row, const TDAField *field) const
         if (column < 0)
             return QVariant();
         const int storedRow = Inserting() && row > FInsertPosition ? row - 1 : row;
+        if (!ReadRowsUpTo(size_t(storedRow) + 1))
+            return QVariant();
         stored = FRows[size_t(storedRow)][size_t(column)];
     }
     try {
@@ -702,7 +670,7 @@ bool TDAQuery::MoveTo(int row)
 {
     CheckActive();
     CheckBrowseMode();
-    if (row < 0 || row >= RecordCount())
+    if (row < 0 || !ReadRowsUpTo(size_t(row) + 1))
         return false;
     if (row == FRecNo)
         return true;

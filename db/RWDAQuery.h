@@ -1,13 +1,16 @@
 #pragma once
 
 // The dataset ("query") of the data-access layer: SQL with named parameters, field
-// objects, a client-side rowset read once per open, a cursor and an edit buffer
-// that writes single rows back by the ident column and fires the dataset events.
+// objects, a client-side rowset, a cursor and an edit buffer that writes single
+// rows back by the ident column and fires the dataset events. Where the engine
+// allows it, rows are read from the open statement only as far as they are
+// needed: a grid over a large table shows its first screen without reading all.
 
 #include "RWDAField.h"
 #include "RWDARowWriter.h"
 #include "RWDataAccess.h"
 
+#include <QBasicTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -53,7 +56,7 @@ struct TDAParam
     QVariant Value;
 };
 
-class TDAQuery : public QObject
+class TDAQuery : public QObject, private IDAOpenCursor
 {
 public:
     using TEvent = std::function<void(TDAQuery &)>;
@@ -70,6 +73,13 @@ public:
     // their names are kept.
     void SetSQL(const QString &sql);
     void ClearSQL() { SetSQL(QString()); }
+
+    // Rows read from the open statement as far as they are needed, the rest in
+    // small portions while the event loop is idle; where the engine allows it.
+    // The open statement keeps other programs from writing to a SQLite file until
+    // all rows are read, so this is for large lists that are shown, not edited.
+    bool ReadOnDemand() const { return FReadOnDemand; }
+    void SetReadOnDemand(bool value) { FReadOnDemand = value; }
 
     // At most this many rows are read; 0 reads all.
     int MaxRecords() const { return FMaxRecords; }
@@ -115,7 +125,8 @@ public:
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return FRows.empty(); }
-    int RecordCount() const { return int(FRows.size()); }
+    // Counted by the engine while rows are still to be read.
+    int RecordCount() const;
     int RecNo() const { return FRecNo; } // 0-based, -1 without records
     // Moves to the first record whose field holds the value; text compares without
     // regard to case when asked. False (cursor unchanged) when none does.
@@ -165,6 +176,15 @@ private:
 
     void CheckActive() const;
     void ReadRows();
+    void BindParams(QSqlQuery &query) const;
+    // Reads rows from the open statement until there are count of them or the
+    // statement is at its end; true when the row count - 1 exists.
+    bool ReadRowsUpTo(size_t count) const;
+    void ReadAllRows() const;
+    void ReleaseCursor() const;
+    void FinishCursor() override { ReadAllRows(); }
+    void timerEvent(QTimerEvent *event) override;
+    int CountRows() const;
     void BindColumns(const QSqlRecord &record);
     // The cursor on the first row (or none), as after opening.
     void MoveToFirstRow();
@@ -198,7 +218,13 @@ private:
     TDADatasetState FState = TDADatasetState::dsInactive;
     std::vector<int> FColumnOfField; // per field: column in a row, -1 for calculated ones
     int FColumnCount = 0;
-    std::deque<TRow> FRows;
+    // Rows read so far; while the statement is open, reading further ones changes
+    // nothing a caller sees, so const readers may do it.
+    mutable std::deque<TRow> FRows;
+    mutable std::unique_ptr<QSqlQuery> FCursor;
+    mutable int FCountedRows = -1; // while the statement is open, -1 until counted
+    bool FReadOnDemand = false;
+    mutable QBasicTimer FIdleReading;
     int FRecNo = -1;
     bool FEof = true;
     bool FBof = true;

@@ -9,7 +9,14 @@
 
 #include <sqlite3.h>
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -31,51 +38,168 @@ struct TLikeToken
     QChar Char;
 };
 
-QList<TLikeToken> LikeTokens(const QString &pattern, QChar escape)
+// A LIKE pattern read once per statement: SQLite keeps it with the constant argument.
+struct TLikePattern
 {
-    QList<TLikeToken> tokens;
-    for (qsizetype p = 0; p < pattern.size(); ++p) {
-        const QChar c = pattern.at(p);
-        if (!escape.isNull() && c == escape && p + 1 < pattern.size())
-            tokens.append({TLikeToken::Literal, pattern.at(++p)});
-        else if (c == '%')
-            tokens.append({TLikeToken::Any, c});
-        else if (c == '_')
-            tokens.append({TLikeToken::One, c});
-        else
-            tokens.append({TLikeToken::Literal, c});
-    }
-    return tokens;
+    QByteArray Source; // as stored, UTF-8
+    QChar Escape;
+    std::vector<TLikeToken> Tokens;
+    // "%text%", as every search builds it, is a plain search for the text.
+    std::optional<QString> Contained;
+    std::optional<std::string> ContainedAscii; // when the text is ASCII
+};
+
+bool IsAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
 }
+
+// Text case-folded into a buffer that keeps its memory from row to row.
+void FoldInto(QString &buffer, QByteArrayView utf8)
+{
+    buffer.resize(utf8.size()); // UTF-8 never yields more UTF-16 units than bytes
+    QChar *const begin = buffer.data();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QChar *const end = decoder.appendToBuffer(begin, utf8);
+    for (QChar *c = begin; c < end; ++c) {
+        if (c->isHighSurrogate() && c + 1 < end && c[1].isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c[0], c[1]));
+            c[0] = QChar::highSurrogate(folded);
+            c[1] = QChar::lowSurrogate(folded);
+            ++c;
+        } else if (c->unicode() >= 0x80) {
+            *c = c->toCaseFolded();
+        } else if (c->unicode() >= 'A' && c->unicode() <= 'Z') {
+            *c = QChar(c->unicode() + ('a' - 'A'));
+        }
+    }
+    buffer.truncate(end - begin);
+}
+
+// Sets Contained when the pattern is "%" literals "%".
+void FindContainedText(TLikePattern &pattern)
+{
+    const std::vector<TLikeToken> &tokens = pattern.Tokens;
+    pattern.Contained.reset();
+    pattern.ContainedAscii.reset();
+    if (tokens.size() < 2 || tokens.front().Kind != TLikeToken::Any || tokens.back().Kind != TLikeToken::Any)
+        return;
+    QString text;
+    for (size_t k = 1; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].Kind != TLikeToken::Literal)
+            return;
+        text += tokens[k].Char;
+    }
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        pattern.ContainedAscii = text.toLatin1().toStdString();
+    pattern.Contained = std::move(text);
+}
+
+void ReadLikeTokens(TLikePattern &pattern, const QString &folded)
+{
+    pattern.Tokens.clear();
+    for (qsizetype p = 0; p < folded.size(); ++p) {
+        const QChar c = folded.at(p);
+        if (!pattern.Escape.isNull() && c == pattern.Escape && p + 1 < folded.size())
+            pattern.Tokens.push_back({TLikeToken::Literal, folded.at(++p)});
+        else if (c == '%')
+            pattern.Tokens.push_back({TLikeToken::Any, c});
+        else if (c == '_')
+            pattern.Tokens.push_back({TLikeToken::One, c});
+        else
+            pattern.Tokens.push_back({TLikeToken::Literal, c});
+    }
+    FindContainedText(pattern);
+}
+
+// ASCII text folds byte by byte, as most labels are: no decoding needed.
+struct TAsciiFolded
+{
+    QByteArrayView Bytes;
+    qsizetype size() const { return Bytes.size(); }
+    char16_t operator[](qsizetype i) const
+    {
+        const char c = Bytes[i];
+        return char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+};
 
 // Greedy wildcard match that backtracks only to the last "%": linear in practice,
 // never exponential.
-bool LikeMatches(const QList<TLikeToken> &tokens, const QString &text)
+template <typename TText>
+bool LikeMatches(const std::vector<TLikeToken> &tokens, const TText &text)
 {
-    qsizetype t = 0, k = 0, star = -1, resume = 0;
+    const size_t count = tokens.size();
+    qsizetype t = 0, resume = 0;
+    size_t k = 0, star = count;
     while (t < text.size()) {
-        if (k < tokens.size() && tokens[k].Kind != TLikeToken::Any
-            && (tokens[k].Kind == TLikeToken::One || tokens[k].Char == text.at(t))) {
+        if (k < count && tokens[k].Kind != TLikeToken::Any
+            && (tokens[k].Kind == TLikeToken::One || tokens[k].Char.unicode() == text[t])) {
             ++t;
             ++k;
-        } else if (k < tokens.size() && tokens[k].Kind == TLikeToken::Any) {
+        } else if (k < count && tokens[k].Kind == TLikeToken::Any) {
             star = k++;
             resume = t;
-        } else if (star >= 0) {
+        } else if (star < count) {
             k = star + 1;
             t = ++resume;
         } else {
             return false;
         }
     }
-    while (k < tokens.size() && tokens[k].Kind == TLikeToken::Any)
+    while (k < count && tokens[k].Kind == TLikeToken::Any)
         ++k;
-    return k == tokens.size();
+    return k == count;
 }
 
-QString ArgText(sqlite3_value *value)
+// Of all characters only the Kelvin sign and the long s fold into ASCII letters.
+bool HasFoldingIntoAscii(std::string_view utf8)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    return utf8.find("\xE2\x84\xAA") != std::string_view::npos || utf8.find("\xC5\xBF") != std::string_view::npos;
+}
+
+bool LikeMatches(const TLikePattern &pattern, QByteArrayView utf8)
+{
+    if (pattern.ContainedAscii) {
+        // ASCII is found among the bytes themselves: other characters never match it.
+        thread_local std::string folded;
+        folded.resize(size_t(utf8.size()));
+        std::transform(utf8.begin(), utf8.end(), folded.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
+        if (folded.find(*pattern.ContainedAscii) != std::string::npos)
+            return true;
+        if (!HasFoldingIntoAscii(std::string_view(utf8.data(), size_t(utf8.size()))))
+            return false;
+    } else if (!pattern.Contained && IsAscii(utf8)) {
+        return LikeMatches(pattern.Tokens, TAsciiFolded{utf8});
+    }
+    thread_local QString folded;
+    FoldInto(folded, utf8);
+    return pattern.Contained ? folded.contains(*pattern.Contained) : LikeMatches(pattern.Tokens, QStringView(folded));
+}
+
+QByteArrayView TextOf(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QByteArrayView(text, sqlite3_value_bytes(value));
+}
+
+// The pattern of this call, read again only when it differs from the kept one.
+// SQLite keeps a copy with a constant pattern argument and may drop it any time.
+const TLikePattern &LikePatternOf(sqlite3_context *context, sqlite3_value *patternArg, QChar escape)
+{
+    const QByteArrayView source = TextOf(patternArg);
+    const auto *kept = static_cast<const TLikePattern *>(sqlite3_get_auxdata(context, 0));
+    if (kept && kept->Escape == escape && kept->Source == source)
+        return *kept;
+    thread_local TLikePattern read;
+    thread_local QString folded;
+    read.Source = source.toByteArray();
+    read.Escape = escape;
+    FoldInto(folded, source);
+    ReadLikeTokens(read, folded);
+    sqlite3_set_auxdata(context, 0, new TLikePattern(read), [](void *p) { delete static_cast<TLikePattern *>(p); });
+    return read;
 }
 
 // like(pattern, text[, escape]): "text LIKE pattern" without regard to case for
@@ -88,18 +212,18 @@ void LikeNoCase(sqlite3_context *context, int argc, sqlite3_value **argv)
             return;
         }
     }
+    thread_local QString text;
     QChar escape;
     if (argc == 3) {
-        const QString escapeText = ArgText(argv[2]);
-        if (escapeText.size() != 1) {
+        FoldInto(text, TextOf(argv[2]));
+        if (text.size() != 1) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = escapeText.at(0).toCaseFolded();
+        escape = text.at(0);
     }
-    const QString pattern = ArgText(argv[0]).toCaseFolded();
-    const QString text = ArgText(argv[1]).toCaseFolded();
-    sqlite3_result_int(context, LikeMatches(LikeTokens(pattern, escape), text) ? 1 : 0);
+    const TLikePattern &pattern = LikePatternOf(context, argv[0], escape);
+    sqlite3_result_int(context, LikeMatches(pattern, TextOf(argv[1])) ? 1 : 0);
 }
 
 bool RegisterTextFunctions(sqlite3 *handle)
@@ -207,6 +331,8 @@ public:
     }
 
     const TSQLDialect &Dialect() const override { return SQLDialect(dbSQLite); }
+
+    bool ReadsRowsOnDemand() const override { return true; }
 
     // A transaction that only reads first would have to wait for another program's
     // writes while that one waits for it: SQLite refuses at once. Taking the write

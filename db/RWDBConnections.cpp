@@ -255,7 +255,8 @@ bool TDBConnectionAdo::TableCreateIndices(const QString &pTableName, const TDBFi
         if (!info->HasOption(_fldOptIndex))
             continue;
         const QString indexName = dialect.IndexName(pTableName, info->FieldName);
-        if (!ExecSQL(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(indexName, pTableName, info->FieldName)))
+        const QString columns = (QStringList{info->FieldName} + info->IndexedWith).join(QStringLiteral(", "));
+        if (!ExecSQL(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(indexName, pTableName, columns)))
             return false;
     }
     return true;

@@ -96,6 +96,8 @@ public:
     std::optional<QStringList> FieldValueList;
     bool IsLinkField = false;
     std::optional<QStringList> CombinedSearchFields;
+    // Further columns of the field's index (with _fldOptIndex), after the field.
+    QStringList IndexedWith;
     QString Hint;
 
     TDBFieldOptionSet FieldOption() const { return FFieldOption; }

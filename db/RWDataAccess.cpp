@@ -4,9 +4,12 @@
 #include "RWDASQLite.h"
 #include "RWSQLDialect.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +141,7 @@ bool TDAConnection::Open(const QString &userName, const QString &password)
 
 void TDAConnection::Close()
 {
+    FinishOpenCursors();
     FStatements.clear(); // before the engine's connection goes
     FInsertStatements.clear();
     if (FProvider)
@@ -165,6 +169,7 @@ void TDAConnection::CheckConnected() const
 
 void TDAConnection::Execute(const QString &statement)
 {
+    FinishOpenCursors();
     FStatements.clear(); // a schema change must not meet statements prepared before it
     FInsertStatements.clear();
     QSqlQuery query(Database());
@@ -174,6 +179,7 @@ void TDAConnection::Execute(const QString &statement)
 
 QSqlQuery &TDAConnection::PreparedStatement(const QString &sql)
 {
+    FinishOpenCursors(); // the statement may write
     auto found = FStatements.find(sql);
     if (found != FStatements.end())
         return *found;
@@ -244,6 +250,7 @@ QString TDAConnection::QuoteIdentifier(const QString &name) const
 void TDAConnection::BeginTrans()
 {
     CheckConnected();
+    FinishOpenCursors();
     if (FTransactionLevel == 0)
         FProvider->BeginTransaction();
     ++FTransactionLevel;
@@ -285,6 +292,92 @@ void TDATransaction::Commit()
     FConnection.CommitTrans();
 }
 
+bool TDAConnection::ReadsRowsOnDemand() const
+{
+    return Connected() && FTransactionLevel == 0 && FProvider->ReadsRowsOnDemand();
+}
+
+void TDAConnection::AddOpenCursor(IDAOpenCursor *cursor)
+{
+    if (std::find(FOpenCursors.begin(), FOpenCursors.end(), cursor) == FOpenCursors.end())
+        FOpenCursors.push_back(cursor);
+}
+
+void TDAConnection::RemoveOpenCursor(IDAOpenCursor *cursor)
+{
+    std::erase(FOpenCursors, cursor);
+}
+
+void TDAConnection::FinishOpenCursors()
+{
+    while (!FOpenCursors.empty()) {
+        IDAOpenCursor *cursor = FOpenCursors.back();
+        cursor->FinishCursor();
+        RemoveOpenCursor(cursor);
+    }
+}
+
+namespace {
+
+// The position behind a quoted text or bracketed name starting at i; i itself
+// when none starts there.
+qsizetype SkipQuoted(const QString &sql, qsizetype i)
+{
+    const QChar c = sql.at(i);
+    if (c != '\'' && c != '"' && c != '[' && c != '`')
+        return i;
+    const qsizetype end = sql.indexOf(c == '[' ? QChar(']') : c, i + 1);
+    return end < 0 ? sql.size() : end + 1;
+}
+
+bool IsWordAt(const QString &sql, qsizetype i, QLatin1StringView word)
+{
+    const qsizetype end = i + word.size();
+    return (i == 0 || !sql.at(i - 1).isLetterOrNumber()) && end <= sql.size()
+           && QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0
+           && (end == sql.size() || !sql.at(end).isLetterOrNumber());
+}
+
+// Where the ORDER BY outside all brackets and texts starts; -1 without one.
+qsizetype TopLevelOrderBy(const QString &sql)
+{
+    qsizetype found = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size();) {
+        if (const qsizetype next = SkipQuoted(sql, i); next != i) {
+            i = next;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth == 0 && IsWordAt(sql, i, QLatin1StringView("ORDER"))) {
+            qsizetype by = i + 5;
+            while (by < sql.size() && sql.at(by).isSpace())
+                ++by;
+            if (by > i + 5 && IsWordAt(sql, by, QLatin1StringView("BY")))
+                found = i;
+        }
+        ++i;
+    }
+    return found;
+}
+
+} // namespace
+
+QString CountStatement(const QString &sql)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(';'))
+        body = body.chopped(1).trimmed();
+    if (const qsizetype orderBy = TopLevelOrderBy(body); orderBy >= 0) {
+        static const QRegularExpression limits(QStringLiteral("\\b(LIMIT|OFFSET|FETCH|TOP|ROWS)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (!body.mid(orderBy).contains(limits))
+            body = body.left(orderBy).trimmed();
+    }
+    return QStringLiteral("SELECT COUNT(*) FROM (%1) AS counted_rows").arg(body);
+}
+
 QStringList ParseParamNames(const QString &sql)
 {
     QStringList names;
@@ -292,10 +385,8 @@ QStringList ParseParamNames(const QString &sql)
     qsizetype i = 0;
     while (i < length) {
         const QChar c = sql.at(i);
-        if (c == '\'' || c == '"' || c == '[' || c == '`') {
-            const QChar close = c == '[' ? QChar(']') : c;
-            const qsizetype end = sql.indexOf(close, i + 1);
-            i = end < 0 ? length : end + 1;
+        if (const qsizetype next = SkipQuoted(sql, i); next != i) {
+            i = next;
             continue;
         }
         if (c == ':' && i + 1 < length && sql.at(i + 1) == ':') {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TSQLDialect;
 
@@ -109,6 +110,19 @@ public:
     virtual QVariant NewKey(QSqlQuery &insert) { return insert.lastInsertId(); }
     // Starts a transaction; throws EDatabaseError when the engine refuses.
     virtual void BeginTransaction();
+    // Whether a statement may stay open between reads of its rows while other
+    // statements read on the same connection.
+    virtual bool ReadsRowsOnDemand() const { return false; }
+};
+
+// A dataset whose statement is still open because its rows are read on demand.
+// The connection makes it read the rest before anything is written, so that no
+// statement stays open across a write (SQLite would hold back the commit).
+class IDAOpenCursor
+{
+public:
+    virtual ~IDAOpenCursor() = default;
+    virtual void FinishCursor() = 0;
 };
 
 // Answers a provider for a connection string, or nullptr when the string is not
@@ -163,8 +177,15 @@ public:
     void RollbackTrans();
     int TransactionLevel() const { return FTransactionLevel; }
 
+    // True when a dataset opened now may read its rows on demand: the engine allows
+    // it and no transaction is open (a transaction's reads end with it).
+    bool ReadsRowsOnDemand() const;
+    void AddOpenCursor(IDAOpenCursor *cursor);
+    void RemoveOpenCursor(IDAOpenCursor *cursor);
+
 private:
     void CheckConnected() const;
+    void FinishOpenCursors();
 
     QString FConnectionString;
     std::unique_ptr<IDAProvider> FProvider;
@@ -177,6 +198,7 @@ private:
     };
     QList<TInsertStatement> FInsertStatements;
     int FTransactionLevel = 0;
+    std::vector<IDAOpenCursor *> FOpenCursors; // not owned
 };
 
 // Commits on Commit(), rolls back when left without it (an exception on the way).
@@ -198,6 +220,9 @@ private:
 // Parameter names (":ID") of a statement in order of first use; quoted texts,
 // bracketed names and "::" are skipped.
 QStringList ParseParamNames(const QString &sql);
+// The statement counting the rows of a SELECT, without its closing ORDER BY
+// where the rows do not depend on it.
+QString CountStatement(const QString &sql);
 
 // The engine's message of a failed query or database call.
 QString EngineErrorText(const QSqlError &error);

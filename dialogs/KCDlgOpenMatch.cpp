@@ -154,6 +154,8 @@ void TDlgOpenMatch::CreateDataset()
     FQB->SetDatabase(FDatabase);
     if (FDatabase)
         FDataset.reset(FQB->CreateDataset(nullptr));
+    if (FDataset)
+        FDataset->SetReadOnDemand(true); // a big archive shows its first screen at once
     FModel->SetDataset(FDataset.get());
 }
 
@@ -242,8 +244,9 @@ void TDlgOpenMatch::AddSearchClauses()
         return;
     const QString text = FSearchValue.trimmed();
     FQB->AddClause(SearchLikeCondition(*FQB, FQB->SQLField(tnMatches, fnBezeichnung), text), qbAND);
-    FQB->AddClause(SearchLikeCondition(*FQB, GermanDateText(FQB->DBMS(), FQB->SQLField(tnMatches, fnDatum)), text),
-                   qbOR);
+    const QString dateCondition = GermanDateCondition(*FQB, FQB->SQLField(tnMatches, fnDatum), text);
+    if (!dateCondition.isEmpty())
+        FQB->AddClause(dateCondition, qbOR);
 }
 
 void TDlgOpenMatch::ExecQuery()

@@ -2,7 +2,12 @@
 #include "DBTestSupport.h"
 #include "RWDAQuery.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -459,3 +464,202 @@ TEST_F(DataAccessTest, UnchangedRecordIsCancelledWhenTheCursorMoves)
 }
 
 } // namespace
+
+TEST(DACountStatementTest, DropsOnlyAClosingOrderThatDoesNotChooseRows)
+{
+    const struct
+    {
+        const char *sql;
+        const char *count;
+    } cases[] = {
+        {"SELECT * FROM T ORDER BY A", "SELECT COUNT(*) FROM (SELECT * FROM T) AS counted_rows"},
+        {"select * from T order  by A desc;", "SELECT COUNT(*) FROM (select * from T) AS counted_rows"},
+        {"SELECT * FROM T ORDER BY A LIMIT 5",
+         "SELECT COUNT(*) FROM (SELECT * FROM T ORDER BY A LIMIT 5) AS counted_rows"},
+        {"SELECT * FROM (SELECT * FROM T ORDER BY A) ORDER BY B",
+         "SELECT COUNT(*) FROM (SELECT * FROM (SELECT * FROM T ORDER BY A)) AS counted_rows"},
+        {"SELECT 'ORDER BY' AS x, [ORDER BY] FROM T",
+         "SELECT COUNT(*) FROM (SELECT 'ORDER BY' AS x, [ORDER BY] FROM T) AS counted_rows"},
+        {"SELECT BORDER BY FROM T", "SELECT COUNT(*) FROM (SELECT BORDER BY FROM T) AS counted_rows"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CountStatement(c.sql), c.count) << c.sql;
+}
+
+// A table too long to be read at open: the dataset reads its rows as they are
+// needed, and every write on the connection first reads the rest.
+class DAReadOnDemandTest : public ::testing::Test
+{
+protected:
+    static constexpr int RowCount = 500;
+
+    void SetUp() override
+    {
+        Db.Exec({"CREATE TABLE Zahlen (ID INTEGER PRIMARY KEY AUTOINCREMENT, Wert INTEGER)",
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                 "INSERT INTO Zahlen (Wert) SELECT i * 10 FROM n"});
+        Query.SetConnection(&Db.Connection());
+        Query.SetReadOnDemand(true);
+        Query.SetSQL("SELECT * FROM Zahlen WHERE Wert >= :Ab ORDER BY Wert DESC");
+        Query.ParamByName("Ab").Value = 10;
+        Query.SetKeyFieldName("ID");
+    }
+
+    int Value(int pRow) { return Query.RowValue(pRow, Query.FieldByName("Wert")).toInt(); }
+
+    // What a second program sees in the file.
+    int CommittedRows()
+    {
+        TDAConnection other;
+        other.SetConnectionString(Db.ConnectionString());
+        EXPECT_TRUE(other.Open());
+        QSqlQuery count(other.Database());
+        count.exec("SELECT COUNT(*) FROM Zahlen");
+        return count.next() ? count.value(0).toInt() : -1;
+    }
+
+    TTempDatabase Db;
+    TDAQuery Query;
+};
+
+TEST_F(DAReadOnDemandTest, CountsAndReadsAnyRowInOrder)
+{
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), RowCount);
+    EXPECT_EQ(Value(0), 5000);
+    EXPECT_EQ(Value(RowCount - 1), 10);
+    EXPECT_EQ(Value(RowCount), 0) << "beyond the rows";
+    int walked = 0;
+    for (Query.First(); !Query.Eof(); Query.Next())
+        EXPECT_EQ(Query.FieldByName("Wert")->AsInteger(), (RowCount - walked++) * 10);
+    EXPECT_EQ(walked, RowCount);
+
+    Query.Close();
+    Query.ParamByName("Ab").Value = 4991; // the parameter counts as well
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), 1);
+    Query.Close();
+    Query.SetMaxRecords(7);
+    Query.ParamByName("Ab").Value = 10;
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), 7);
+    Query.Last();
+    EXPECT_EQ(Query.RecNo(), 6);
+}
+
+TEST_F(DAReadOnDemandTest, MovesToRowsNotReadYet)
+{
+    Query.Open();
+    EXPECT_TRUE(Query.MoveTo(300));
+    EXPECT_EQ(Query.FieldByName("Wert")->AsInteger(), 2000);
+    EXPECT_FALSE(Query.MoveTo(RowCount));
+    EXPECT_TRUE(Query.Locate("Wert", 10));
+    EXPECT_EQ(Query.RecNo(), RowCount - 1);
+    Query.Last();
+    EXPECT_EQ(Query.RecNo(), RowCount - 1);
+}
+
+TEST_F(DAReadOnDemandTest, WritesReachTheFileAtOnceWhileRowsAreStillToRead)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TDAQuery &, TDAConnection &)> write;
+        int rows;        // in the file afterwards
+        int datasetRows; // what the dataset read before the write, with its own change
+    } cases[] = {
+        {"statement", [](TDAQuery &, TDAConnection &c) { c.Execute("DELETE FROM Zahlen WHERE Wert = 10"); },
+         RowCount - 1, RowCount},
+        {"transaction",
+         [](TDAQuery &, TDAConnection &c) {
+             TDATransaction transaction(c);
+             c.Execute("INSERT INTO Zahlen (Wert) VALUES (1)");
+             transaction.Commit();
+         },
+         RowCount + 1, RowCount},
+        {"delete of the dataset",
+         [](TDAQuery &q, TDAConnection &) {
+             q.MoveTo(2);
+             q.Delete();
+         },
+         RowCount - 1, RowCount - 1},
+        {"append of the dataset",
+         [](TDAQuery &q, TDAConnection &) {
+             q.Append();
+             q.FieldByName("Wert")->SetValue(7);
+             q.Post();
+         },
+         RowCount + 1, RowCount + 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Db.Exec({"DROP TABLE Zahlen"});
+        SetUp(); // the table afresh for each case
+        Query.Open();
+        ASSERT_EQ(Value(1), 4990);
+        c.write(Query, Db.Connection());
+        EXPECT_EQ(CommittedRows(), c.rows);
+        EXPECT_EQ(Query.RecordCount(), c.datasetRows);
+        Query.Close();
+    }
+}
+
+TEST_F(DAReadOnDemandTest, DeleteAndAppendKeepTheRowsInPlace)
+{
+    Query.Open();
+    EXPECT_TRUE(Query.MoveTo(2));
+    Query.Delete();
+    EXPECT_EQ(Query.RecordCount(), RowCount - 1);
+    EXPECT_EQ(Query.FieldByName("Wert")->AsInteger(), 4970);
+    Query.Append();
+    Query.FieldByName("Wert")->SetValue(7);
+    Query.Post();
+    EXPECT_EQ(Query.RecNo(), RowCount - 1) << "after the last row read from the file";
+    EXPECT_EQ(Value(RowCount - 2), 10);
+}
+
+TEST_F(DAReadOnDemandTest, TheRestIsReadWhileIdleSoThatOtherProgramsCanWriteAgain)
+{
+    // A second program without a busy wait: it is refused at once while the file is read.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_program");
+    other.setDatabaseName(Db.FileName());
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    ASSERT_TRUE(other.open());
+    auto write = [&other] { return QSqlQuery(other).exec("UPDATE Zahlen SET Wert = Wert WHERE ID = 1"); };
+    Query.Open();
+    EXPECT_FALSE(write()) << "the open statement holds the file";
+    const QDeadlineTimer deadline(5000);
+    while (!write() && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(write());
+    EXPECT_EQ(Value(RowCount - 1), 10);
+    Query.Close();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other_program");
+}
+
+TEST_F(DAReadOnDemandTest, StatementsThatCannotBeCountedAreReadToTheEnd)
+{
+    Query.SetSQL("PRAGMA table_info(Zahlen)");
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), 2);
+}
+
+TEST_F(DAReadOnDemandTest, ClosingTheConnectionKeepsTheRowsRead)
+{
+    Query.Open();
+    Db.Connection().Close();
+    EXPECT_EQ(Query.RecordCount(), RowCount);
+    EXPECT_EQ(Value(RowCount - 1), 10);
+}
+
+TEST_F(DataAccessTest, LikeReadsEveryRowsOwnPatternAndEscape)
+{
+    Db.Exec({"CREATE TABLE Muster (Text VARCHAR(20), Muster VARCHAR(20), Esc VARCHAR(1))",
+             "INSERT INTO Muster VALUES ('Köln', 'KÖ%', '!'), ('100%', '100!%', '!'), ('1000', '100!%', '!'), "
+             "('a_b', 'a#_b', '#'), ('axb', 'a#_b', '#'), ('Straße', '%SS%', '!'), ('x', '%', NULL)"});
+    EXPECT_EQ(Db.Scalar("SELECT group_concat(Text, ',') FROM Muster WHERE Text LIKE Muster ESCAPE Esc").toString(),
+              "Köln,100%,a_b");
+    EXPECT_EQ(Db.Scalar("SELECT group_concat(Text, ',') FROM Muster WHERE Text LIKE Muster").toString(), "Köln,x");
+}

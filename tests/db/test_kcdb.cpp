@@ -49,7 +49,7 @@ struct TTableCase
 
 const TTableCase CurrentSchema[] = {
     {"Situationen", StandardColumns + QStringList{"Bezeichnung VARCHAR(100)"}, {}},
-    {"Spiele", MatchColumns(), {"Spiele_IDGastTeam", "Spiele_IDHomeTeam"}},
+    {"Spiele", MatchColumns(), {"Spiele_Datum", "Spiele_IDGastTeam", "Spiele_IDHomeTeam"}},
     {"Tags",
      StandardColumns
          + QStringList{"IDMatch INTEGER", "Position INTEGER", "Kickclock INTEGER", "Periodtime INTEGER",
@@ -81,6 +81,9 @@ TEST_F(KCDBTest, AFreshStartCreatesTheFileWithFiveTablesTheirColumnsAndLinkIndex
         EXPECT_THAT(file.Columns(table.Table), ElementsAreArray(table.Columns));
         EXPECT_THAT(file.Indexes(table.Table), ElementsAreArray(table.Indexes));
     }
+    EXPECT_THAT(file.Rows("SELECT name FROM pragma_index_info('Spiele_Datum') ORDER BY seqno"),
+                ElementsAre("Datum", "Bezeichnung"))
+        << "the match list's order and search read the index alone";
     EXPECT_THAT(FProgress.Shown, ElementsAre("Datenbank-Anpassung/5"));
 }
 
@@ -292,7 +295,9 @@ TEST_F(KCDBTest, DeclaresEachColumnWithCodeSizeRequiredFlagLabelAndWidth)
         EXPECT_EQ(info->HasOption(_fldOptRequired), c.Required);
         EXPECT_EQ(info->FieldLabel, c.Label);
         EXPECT_EQ(info->FieldDispLen, c.Width);
-        EXPECT_EQ(info->HasOption(_fldOptIndex), info->IsLinkField) << "link columns and only they are indexed";
+        // The match date is indexed as well: the match list is sorted and filtered by it.
+        EXPECT_EQ(info->HasOption(_fldOptIndex), info->IsLinkField || (c.TableID == tidMatches && c.Column == "Datum"))
+            << "link columns and the match date are indexed";
     }
     EXPECT_EQ(MatchDB->GetTableInfo(tidTreeNodes)->TableDef->GetFieldInfo("ENTRYDATE"), nullptr);
 }

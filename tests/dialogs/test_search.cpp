@@ -43,6 +43,34 @@ TEST(SearchLikePatternTest, ConditionQuotesTheTextAsAValue)
               "Spiele.Bezeichnung LIKE '%O''Brien%' ESCAPE '!'");
 }
 
+// "#" stands for the GLOB wildcard "?" below, which C++ would read as part of trigraphs.
+TEST(GermanDateConditionTest, ComparesTheStoredIsoTextWhereTheTypedDigitsCanStand)
+{
+    TRWSQL sql;
+    sql.SetDBMS(dbSQLite);
+    const struct
+    {
+        const char *text;
+        const char *condition;
+    } cases[] = {
+        {"15.08.2019", "(Datum GLOB '2019-08-15*')"},
+        {"08.2019", "(Datum GLOB '2019-08-##*')"},
+        {"2019", "(Datum GLOB '2019-##-##*')"},
+        {"15.08.", "(Datum GLOB '####-08-15*')"},
+        {"1.1", "(Datum GLOB '####-1#-#1*' OR Datum GLOB '1###-#1-##*')"},
+        {"20", "(Datum GLOB '####-##-20*' OR Datum GLOB '####-20-##*' OR Datum GLOB '20##-##-##*' OR "
+               "Datum GLOB '#20#-##-##*' OR Datum GLOB '##20-##-##*')"},
+        {"Hertha", ""},
+        {"15.08.20199", ""},
+        {"1,5", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GermanDateCondition(sql, "Datum", c.text), QString(c.condition).replace('#', '?')) << c.text;
+    EXPECT_EQ(GermanDateCondition(sql, "Datum", "15.*.2019"),
+              "strftime('%d.%m.%Y', Datum) LIKE '%15.%.2019%' ESCAPE '!'")
+        << "wildcards compare the converted text";
+}
+
 class MatchSearchTest : public DialogsTest
 {
 protected:
@@ -78,6 +106,10 @@ TEST_F(MatchSearchTest, FindsTypedTextsLiterallyAndDatesInGermanForm)
         {"15.08.2019", {"Sommer"}},
         {"08.2019", {"Sommer"}},
         {"2019", {"Sommer", "Winter"}},
+        {"5.08.20", {"Sommer"}},
+        {"1.12", {"Winter"}},
+        {"15.*.2019", {"Sommer"}},
+        {"12.2019", {"Winter"}},
         {"nichts", {}},
     };
     for (const auto &c : cases) {
