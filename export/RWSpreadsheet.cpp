@@ -144,8 +144,9 @@ const QDate DayZero(1899, 12, 30);
 
 QDateTime FromExcelSerial(double pSerial)
 {
+    // Day numbers count calendar days: summer time and a zone's history must not shift them.
     const qint64 msecs = qRound64(pSerial * 86400000.0);
-    return QDateTime(DayZero, QTime(0, 0)).addMSecs(msecs);
+    return QDateTime(DayZero, QTime(0, 0), Qt::UTC).addMSecs(msecs);
 }
 
 double ExcelSerial(const QDate &pDate)

@@ -16,6 +16,8 @@
 #include <freexl.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 QString WriteXls(const QTemporaryDir &pDir, const TSpreadsheet &pSheet)
@@ -180,6 +182,25 @@ TEST(Spreadsheet, TextLengthOfNumbersMatchesTheirGermanText)
     EXPECT_EQ(sheet.CellText(0, 1), QStringLiteral("12.12.2026"));
     EXPECT_EQ(sheet.CellText(1, 1), QStringLiteral("12:30"));
     EXPECT_EQ(sheet.CellTextLength(1, 1), 5);
+}
+
+// India's clock ran 23 minutes ahead in 1899, Berlin keeps summer time: neither moves a
+// day or an hour.
+TEST(Spreadsheet, DatesAndTimesReadTheSameInEveryTimeZone)
+{
+    const QByteArray zone = qgetenv("TZ");
+    for (const char *tz : {"Asia/Kolkata", "Europe/Berlin", "UTC"}) {
+        SCOPED_TRACE(tz);
+        qputenv("TZ", tz);
+        tzset();
+        TSpreadsheet sheet;
+        sheet.SetNumber(0, 0, ExcelSerial(QDate(2021, 7, 1)), TCellFormat::Date);
+        sheet.SetNumber(1, 0, ExcelSerial(QDateTime(QDate(2021, 7, 1), QTime(12, 30))), TCellFormat::Time);
+        EXPECT_EQ(sheet.CellText(0, 0), QStringLiteral("01.07.2021"));
+        EXPECT_EQ(sheet.CellText(1, 0), QStringLiteral("12:30"));
+    }
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
 }
 
 } // namespace
