@@ -2,6 +2,7 @@
 // import (the file dialog answered) into an open match's tree, as the main window
 // takes the dialog's tags over on OK. Against parsing the same file plus a bare build
 // of as many tree items under the same teams and categories: target within 3x.
+#include "BenchMatchDialogs.h"
 #include "BenchSupport.h"
 #include "KCDB.h"
 #include "KCDlgAddTags.h"
@@ -77,20 +78,6 @@ QString WriteTagFile(const QTemporaryDir &pFolder)
     return file.fileName();
 }
 
-// Best of several runs, in milliseconds; pPrepare runs before each run, untimed.
-double BestTime(const std::function<void()> &pPrepare, const std::function<void()> &pRun)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < Runs; ++i) {
-        pPrepare();
-        QElapsedTimer timer;
-        timer.start();
-        pRun();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return best / 1e6;
-}
-
 // Answers the file dialog with the tag file; nothing else is asked.
 class TBenchPresenter : public IDialogPresenter
 {
@@ -104,20 +91,6 @@ public:
 
 private:
     QString FFileName;
-};
-
-// A new match of two teams.
-class TBenchDialogs : public IMatchDialogs
-{
-public:
-    bool EditMatch(TMatch &vMatch, bool, bool, const QString &) override
-    {
-        vMatch.SetDate(QDate(2026, 5, 9));
-        vMatch.SetHomeTeam("Heim");
-        vMatch.SetGuestTeam("Gast");
-        return true;
-    }
-    bool ChooseMatch(QVariant &) override { return false; }
 };
 
 class TImportBench
@@ -174,7 +147,7 @@ public:
     }
 
 private:
-    TBenchDialogs FDialogs;
+    TBenchMatchDialogs FDialogs;
     TMatchHandler FHandler{&FDialogs};
     TVideoTagView FView;
     TMatchTagViewLink FLink{FView};
@@ -225,14 +198,16 @@ bool RunBench(const QString &pFileName)
     TBenchPresenter presenter(pFileName);
     SetDialogPresenter(&presenter);
     int nodes = 0;
-    const double importMs = BestTime([&] { bench.ResetMatch(); },
-                                     [&] {
-                                         bench.Import();
-                                         nodes = bench.TagNodeCount();
-                                     });
+    const double importMs = BestTime(
+        Runs, [&] { bench.ResetMatch(); },
+        [&] {
+            bench.Import();
+            nodes = bench.TagNodeCount();
+        });
     SetDialogPresenter(nullptr);
     int bareCount = 0;
-    const double bareMs = BestTime([] {}, [&] { bareCount = ParseAndBuildBare(pFileName); });
+    const double bareMs = BestTime(
+        Runs, [] {}, [&] { bareCount = ParseAndBuildBare(pFileName); });
 
     std::printf("%d tag lines, %d tag nodes in the tree\n", LineCount, nodes);
     std::printf("import: parse and bare tree %8.2f ms  dialog and tag view %8.2f ms\n", bareMs, importMs);

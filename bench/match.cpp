@@ -5,6 +5,7 @@
 // - closing after changing every tag against a bare transactional UPDATE of the same
 //   rows: target within 2x;
 // - closing after changing one tag against the full close: target under a tenth.
+#include "BenchMatchDialogs.h"
 #include "BenchSupport.h"
 #include "KCDB.h"
 #include "KCMatch.h"
@@ -32,39 +33,6 @@ namespace {
 constexpr int TagCount = 10000;
 constexpr int CategoryCount = 40;
 constexpr int Runs = 5;
-
-// Best of several runs, in milliseconds; pPrepare runs before each run, untimed.
-double BestTime(const std::function<void()> &pPrepare, const std::function<void()> &pRun)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < Runs; ++i) {
-        pPrepare();
-        QElapsedTimer timer;
-        timer.start();
-        pRun();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return best / 1e6;
-}
-
-// Answers the dialogs: a new match of two teams, and the chosen stored match.
-class TBenchDialogs : public IMatchDialogs
-{
-public:
-    bool EditMatch(TMatch &vMatch, bool, bool, const QString &) override
-    {
-        vMatch.SetDate(QDate(2026, 5, 9));
-        vMatch.SetHomeTeam("Heim");
-        vMatch.SetGuestTeam("Gast");
-        return true;
-    }
-    bool ChooseMatch(QVariant &vMatchID) override
-    {
-        vMatchID = Chosen;
-        return true;
-    }
-    QVariant Chosen;
-};
 
 class TMatchBench
 {
@@ -126,7 +94,7 @@ private:
         FView.Reload(&FHandler.Tags(), true);
     }
 
-    TBenchDialogs FDialogs;
+    TBenchMatchDialogs FDialogs;
     TMatchHandler FHandler{&FDialogs};
     TVideoTagView FView;
     TMatchTagViewLink FLink{FView};
@@ -201,17 +169,22 @@ bool RunBench()
     bool complete = true;
     const auto check = [&complete](bool pDone) { complete = complete && pDone; };
 
-    const double openMs = BestTime([&] { check(bench.Close()); }, [&] { check(bench.Open()); });
-    const double openBareMs = BestTime([] {}, [&] { OpenBare(bare, bench.MatchID()); });
+    const double openMs = BestTime(
+        Runs, [&] { check(bench.Close()); }, [&] { check(bench.Open()); });
+    const double openBareMs = BestTime(
+        Runs, [] {}, [&] { OpenBare(bare, bench.MatchID()); });
     int change = 0;
     const double closeAllMs = BestTime(
+        Runs,
         [&] {
             check(bench.Open());
             bench.ChangeTags(TagCount);
         },
         [&] { check(bench.Close()); });
-    const double closeAllBareMs = BestTime([] {}, [&] { UpdateBare(bare, bench.MatchID(), ++change); });
+    const double closeAllBareMs = BestTime(
+        Runs, [] {}, [&] { UpdateBare(bare, bench.MatchID(), ++change); });
     const double closeOneMs = BestTime(
+        Runs,
         [&] {
             check(bench.Open());
             bench.ChangeTags(1);
