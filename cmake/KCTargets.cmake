@@ -25,7 +25,10 @@ function(kc_test folder)
   add_executable(test_${folder} ${ARG_SOURCES})
   target_compile_options(test_${folder} PRIVATE -Wall -Wextra)
   target_link_libraries(test_${folder} PRIVATE kc_testsupport ${ARG_DEPS})
+  # Parameterized cases are named by their index: printed values may hold addresses,
+  # which would give a case another name in every run.
   gtest_discover_tests(test_${folder}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace {
 
 class TNewMatchDialogs : public IMatchDialogs
@@ -140,6 +144,15 @@ struct TPlaceCase
     QStringList Stored;
 };
 
+// Test names from the case texts, so that they stay the same from run to run.
+std::string PlaceCaseName(const ::testing::TestParamInfo<TPlaceCase> &pInfo)
+{
+    std::string name = pInfo.param.Edit;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
 class TagPlaceEditsTest : public TagPlacesTest, public ::testing::WithParamInterface<TPlaceCase>
 {};
 
@@ -182,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      copy->SetID(QVariant());
                                      t.View.Add(copy, t.Team("Gast"));
                                  },
-                                 {"Pass Gast NULL", "Pass Heim Angriff", "Schuss Heim Angriff"}}));
+                                 {"Pass Gast NULL", "Pass Heim Angriff", "Schuss Heim Angriff"}}),
+    PlaceCaseName);
 
 TEST_F(TagPlacesTest, AMoveOfAFailedStoreIsStoredByTheNextClose)
 {

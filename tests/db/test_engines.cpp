@@ -42,6 +42,8 @@ protected:
         for (const auto &field : MatchDB->FindTableInfo(tableName)->TableDef->FieldInfoList()) {
             if (!field->HasOption(_fldOptCalc) && (!indexedOnly || field->HasOption(_fldOptIndex)))
                 names.append(field->FieldName);
+            if (indexedOnly && field->HasOption(_fldOptIndex))
+                names.append(field->IndexedWith);
         }
         if (indexedOnly)
             names.sort();
