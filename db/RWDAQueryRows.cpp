@@ -41,7 +41,7 @@ void TDAQuery::ReadRows()
     FCountedRows = -1;
     if (FReadOnDemand && FConnection->ReadsRowsOnDemand()) {
         FConnection->AddOpenCursor(this);
-        FIdleReading.start(0, const_cast<TDAQuery *>(this));
+        FIdleReading.start(0, this);
         ReadRowsUpTo(1); // whether the dataset is empty
     } else {
         ReadAllRows();
@@ -92,7 +92,7 @@ void TDAQuery::ReleaseCursor() const
     FIdleReading.stop();
     FCursor.reset();
     FCountedRows = -1;
-    FConnection->RemoveOpenCursor(const_cast<TDAQuery *>(this));
+    FConnection->RemoveOpenCursor(this);
 }
 
 int TDAQuery::RecordCount() const

@@ -303,7 +303,7 @@ void TDAConnection::AddOpenCursor(IDAOpenCursor *cursor)
         FOpenCursors.push_back(cursor);
 }
 
-void TDAConnection::RemoveOpenCursor(IDAOpenCursor *cursor)
+void TDAConnection::RemoveOpenCursor(const IDAOpenCursor *cursor)
 {
     std::erase(FOpenCursors, cursor);
 }

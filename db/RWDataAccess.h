@@ -181,7 +181,7 @@ public:
     // it and no transaction is open (a transaction's reads end with it).
     bool ReadsRowsOnDemand() const;
     void AddOpenCursor(IDAOpenCursor *cursor);
-    void RemoveOpenCursor(IDAOpenCursor *cursor);
+    void RemoveOpenCursor(const IDAOpenCursor *cursor);
 
 private:
     void CheckConnected() const;
