@@ -97,6 +97,18 @@ QString TSQLDialect::DateLiteral(const QDate &pDate) const
     return pDate.toString(QStringLiteral("#MM_dd_yyyy#")).replace('_', '/');
 }
 
+QString TSQLDialectIsoDates::DateLiteral(const QDate &pDate) const
+{
+    return '\'' + pDate.toString(QLatin1String(StoredDateFormat)) + '\'';
+}
+
+QString TSQLDialectIsoDates::DateTimeLiteral(const QDateTime &pDateTime) const
+{
+    if (pDateTime.time() == QTime(0, 0))
+        return DateLiteral(pDateTime.date());
+    return '\'' + pDateTime.toString(QLatin1String(StoredDateTimeFormat)) + '\'';
+}
+
 QString TSQLDialect::Concat(const QStringList &) const
 {
     return QString();

@@ -48,6 +48,13 @@ public:
     virtual QString DateLiteral(const QDate &pDate) const;
     // A date with time; the date literal alone where the kind keeps no times in it.
     virtual QString DateTimeLiteral(const QDateTime &pDateTime) const { return DateLiteral(pDateTime.date()); }
+    // A date column as the German text day.month.year ("15.08.2019"), as users type
+    // dates. Jet turns a date into text in the user's (German) short date form itself.
+    virtual QString GermanDateText(const QString &pColumn) const { return pColumn; }
+    // Where the kind can compare the stored date with typed digits and dots
+    // ("15.08.", "2019") without converting every row: the condition that the date's
+    // German form contains them, empty when no date can. None where it cannot.
+    virtual std::optional<QString> GermanDateContains(const QString &, const QString &) const { return std::nullopt; }
     // Concatenation of expressions and constants already rendered; empty where the
     // kind has none.
     virtual QString Concat(const QStringList &pPieces) const;
@@ -94,6 +101,14 @@ public:
     // The statement that reads the key of the row just inserted on this session;
     // empty when the driver reports it itself.
     virtual QString LastInsertIdStatement() const { return QString(); }
+};
+
+// Dates written as quoted ISO text, which these kinds read as dates.
+class TSQLDialectIsoDates : public TSQLDialect
+{
+public:
+    QString DateLiteral(const QDate &pDate) const override;
+    QString DateTimeLiteral(const QDateTime &pDateTime) const override;
 };
 
 // The dialect of a kind; the unknown engine's for kinds without one.

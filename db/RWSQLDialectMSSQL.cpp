@@ -15,6 +15,11 @@ public:
     QString IsNull(const QString &pField) const override { return pField + QStringLiteral(" IS NULL"); }
     QString NotNull(const QString &pField) const override { return pField + QStringLiteral(" IS NOT NULL"); }
 
+    QString GermanDateText(const QString &pColumn) const override
+    {
+        return QStringLiteral("CONVERT(VARCHAR(10), %1, 104)").arg(pColumn);
+    }
+
     QString DateLiteral(const QDate &pDate) const override
     {
         return QStringLiteral("CONVERT(DATE,'%1',102)").arg(pDate.toString(QStringLiteral("yyyy.MM.dd")));

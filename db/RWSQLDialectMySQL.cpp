@@ -13,7 +13,7 @@ QString Backquoted(const QString &pName)
     return '`' + inner.replace('`', QStringLiteral("``")) + '`';
 }
 
-class TSQLDialectMySQL : public TSQLDialect
+class TSQLDialectMySQL : public TSQLDialectIsoDates
 {
 public:
     TDBMS Kind() const override { return dbMySQL; }
@@ -37,17 +37,10 @@ public:
     QString Empty(const QString &pValue) const override { return QStringLiteral("(%1)=''").arg(pValue); }
     QString Trim(const QString &pValue) const override { return QStringLiteral("TRIM(") + pValue + ')'; }
 
-    // "#" starts a comment: dates are written as ISO text, which the server reads as a date.
-    QString DateLiteral(const QDate &pDate) const override
+    // "#" starts a comment: dates are written as ISO text (the base), which the server reads as a date.
+    QString GermanDateText(const QString &pColumn) const override
     {
-        return '\'' + pDate.toString(QLatin1String(StoredDateFormat)) + '\'';
-    }
-
-    QString DateTimeLiteral(const QDateTime &pDateTime) const override
-    {
-        if (pDateTime.time() == QTime(0, 0))
-            return DateLiteral(pDateTime.date());
-        return '\'' + pDateTime.toString(QLatin1String(StoredDateTimeFormat)) + '\'';
+        return QStringLiteral("DATE_FORMAT(%1, '%d.%m.%Y')").arg(pColumn);
     }
 
     QString LimitClause(int pCount) const override { return QStringLiteral("LIMIT %1").arg(pCount); }

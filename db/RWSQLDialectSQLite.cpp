@@ -2,9 +2,32 @@
 
 #include "RWSQLDialect.h"
 
+#include <iterator>
+
 namespace {
 
-class TSQLDialectSQLite : public TSQLDialect
+// Where each character of "dd.mm.yyyy" stands in "yyyy-mm-dd"; -1 for the dots.
+constexpr int IsoPosition[] = {8, 9, -1, 5, 6, -1, 0, 1, 2, 3};
+constexpr qsizetype GermanDateLength = std::size(IsoPosition);
+
+// The stored ISO date as a GLOB pattern when the text stands at the offset of the
+// German form, else an empty string.
+QString IsoGlobAt(const QString &pText, qsizetype pOffset)
+{
+    QString iso(GermanDateLength, QLatin1Char('?'));
+    iso[4] = iso[7] = QLatin1Char('-');
+    for (qsizetype i = 0; i < pText.size(); ++i) {
+        const QChar c = pText.at(i);
+        const int position = IsoPosition[pOffset + i];
+        if (position < 0 ? c != QLatin1Char('.') : (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return QString();
+        if (position >= 0)
+            iso[position] = c;
+    }
+    return iso + QLatin1Char('*'); // a time may follow
+}
+
+class TSQLDialectSQLite : public TSQLDialectIsoDates
 {
 public:
     TDBMS Kind() const override { return dbSQLite; }
@@ -23,16 +46,23 @@ public:
         return QStringLiteral("CAST(strftime('%1',%2) AS INTEGER)").arg(QLatin1String(format), pField);
     }
 
-    QString DateLiteral(const QDate &pDate) const override
+    QString GermanDateText(const QString &pColumn) const override
     {
-        return '\'' + pDate.toString(QLatin1String(StoredDateFormat)) + '\'';
+        return QStringLiteral("strftime('%d.%m.%Y', %1)").arg(pColumn);
     }
 
-    QString DateTimeLiteral(const QDateTime &pDateTime) const override
+    // Dates are stored as ISO text: the typed digits are compared with it by GLOB
+    // at each place they can stand in "dd.mm.yyyy".
+    std::optional<QString> GermanDateContains(const QString &pColumn, const QString &pText) const override
     {
-        if (pDateTime.time() == QTime(0, 0))
-            return DateLiteral(pDateTime.date());
-        return '\'' + pDateTime.toString(QLatin1String(StoredDateTimeFormat)) + '\'';
+        if (pText.contains('*') || pText.contains('?'))
+            return std::nullopt;
+        QStringList alternatives;
+        for (qsizetype offset = 0; offset + pText.size() <= GermanDateLength; ++offset) {
+            if (const QString glob = IsoGlobAt(pText, offset); !glob.isEmpty())
+                alternatives.append(QStringLiteral("%1 GLOB '%2'").arg(pColumn, glob));
+        }
+        return alternatives.isEmpty() ? QString() : '(' + alternatives.join(QStringLiteral(" OR ")) + ')';
     }
 
     QString Concat(const QStringList &pPieces) const override { return pPieces.join(QStringLiteral("||")); }

@@ -16,5 +16,3 @@ QString SearchLikeCondition(const TRWSQL &pSQL, const QString &pExpression, cons
 // the places the typed digits can stand at, without converting every row; empty
 // when no date can contain the text.
 QString GermanDateCondition(const TRWSQL &pSQL, const QString &pColumn, const QString &pText);
-// A date column as the German text day.month.year ("15.08.2019"), as users type dates.
-QString GermanDateText(TDBMS pDBMS, const QString &pColumn);

@@ -76,6 +76,19 @@ QHash<QString, QString> ReadEnvFile(const QString &fileName)
 
 std::atomic<int> GDatabaseCounter{0};
 
+// The first column of every row; fails the test on an error.
+QStringList FirstColumn(const QSqlDatabase &database, const QString &sql)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    QStringList values;
+    if (!query.exec(sql))
+        ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    while (query.next())
+        values.append(query.value(0).toString());
+    return values;
+}
+
 // A bare Qt SQL connection, removed with the object.
 class TBareConnection
 {
@@ -100,17 +113,7 @@ public:
         return false;
     }
 
-    QStringList Column(const QString &sql) const
-    {
-        QSqlQuery query(QSqlDatabase::database(FName, false));
-        query.setForwardOnly(true);
-        QStringList values;
-        if (!query.exec(sql))
-            ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        while (query.next())
-            values.append(query.value(0).toString());
-        return values;
-    }
+    QStringList Column(const QString &sql) const { return FirstColumn(QSqlDatabase::database(FName, false), sql); }
 
 private:
     QString FName;
@@ -210,14 +213,7 @@ QStringList TEngineDatabase::Column(const QString &sql) const
         ADD_FAILURE() << "cannot open " << ConnectionString().toStdString();
         return {};
     }
-    QSqlQuery query(connection.Database());
-    query.setForwardOnly(true);
-    QStringList values;
-    if (!query.exec(sql))
-        ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    while (query.next())
-        values.append(query.value(0).toString());
-    return values;
+    return FirstColumn(connection.Database(), sql);
 }
 
 QStringList TEngineDatabase::IndexedColumns(const QString &tableName) const
