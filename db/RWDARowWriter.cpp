@@ -127,14 +127,7 @@ void TDARowWriter::Delete(const TColumnValue &key)
 
 QList<qint64> TDARowWriter::Keys(const QString &keyName, const TColumnValue &column)
 {
-    QSqlQuery query(FConnection.Database());
-    query.setForwardOnly(true);
-    PrepareOrThrow(query, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                              .arg(FConnection.QuoteIdentifier(keyName), FTableName, Assignment(column)));
-    query.addBindValue(FConnection.StoredValue(column.Type, column.Value));
-    ExecOrThrow(query);
-    QList<qint64> keys;
-    while (query.next())
-        keys.append(query.value(0).toLongLong());
-    return keys;
+    return FConnection.IntegerColumn(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                          .arg(FConnection.QuoteIdentifier(keyName), FTableName, Assignment(column)),
+                                      FConnection.StoredValue(column.Type, column.Value));
 }

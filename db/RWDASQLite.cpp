@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -243,6 +244,51 @@ sqlite3 *NativeHandle(const QSqlDatabase &database)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Binds a value in its stored form as Qt's driver would: numbers as numbers,
+// everything else as text.
+int BindNative(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A column of ten thousand keys read through Qt SQL costs a variant per value.
+QList<qint64> NativeIntegerColumn(sqlite3 *handle, const QString &sql, const QVariantList &bound)
+{
+    const auto fail = [handle, &sql] {
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral("\n\n") + sql);
+    };
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
+        fail();
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepared, &sqlite3_finalize);
+    for (int i = 0; i < bound.size(); ++i)
+        if (BindNative(prepared, i + 1, bound[i]) != SQLITE_OK)
+            fail();
+    QList<qint64> values;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(prepared)) == SQLITE_ROW)
+        values.append(sqlite3_column_int64(prepared, 0));
+    if (result != SQLITE_DONE)
+        fail();
+    return values;
+}
+
 class TDASQLiteProvider : public IDAProvider
 {
 public:
@@ -333,6 +379,28 @@ public:
     const TSQLDialect &Dialect() const override { return SQLDialect(dbSQLite); }
 
     bool ReadsRowsOnDemand() const override { return true; }
+
+    QList<qint64> IntegerColumn(const QString &sql, const QVariant &value) override
+    {
+        return NativeIntegerColumn(NativeHandle(FDatabase), sql, {value});
+    }
+
+    // data_version counts the commits of other connections, other programs included.
+    std::optional<TDAChangeMark> ChangeMark() const override
+    {
+        sqlite3 *handle = NativeHandle(FDatabase);
+        if (!handle)
+            return std::nullopt;
+        try {
+            const QList<qint64> others = NativeIntegerColumn(handle, QStringLiteral("PRAGMA data_version"), {});
+            const QList<qint64> schema = NativeIntegerColumn(handle, QStringLiteral("PRAGMA schema_version"), {});
+            if (others.size() != 1 || schema.size() != 1)
+                return std::nullopt;
+            return TDAChangeMark{others.first(), schema.first(), sqlite3_total_changes64(handle)};
+        } catch (const EDatabaseError &) {
+            return std::nullopt; // busy or closed: nothing can be told
+        }
+    }
 
     // A transaction that only reads first would have to wait for another program's
     // writes while that one waits for it: SQLite refuses at once. Taking the write

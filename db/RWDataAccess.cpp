@@ -108,6 +108,21 @@ void IDAProvider::BeginTransaction()
         throw EDatabaseError(EngineErrorText(database.lastError()));
 }
 
+QList<qint64> IDAProvider::IntegerColumn(const QString &sql, const QVariant &value)
+{
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw EDatabaseError(StatementErrorText(query.lastError(), sql));
+    query.addBindValue(value);
+    if (!query.exec())
+        throw EDatabaseError(StatementErrorText(query.lastError(), sql));
+    QList<qint64> values;
+    while (query.next())
+        values.append(query.value(0).toLongLong());
+    return values;
+}
+
 void RegisterDAProvider(const TDAProviderFactory &factory)
 {
     ProviderFactories().append(factory);
@@ -148,6 +163,7 @@ void TDAConnection::Close()
         FProvider->Close();
     FProvider.reset();
     FTransactionLevel = 0;
+    FMarkAtTransactionStart.reset();
 }
 
 bool TDAConnection::Connected() const
@@ -242,6 +258,18 @@ QVariant TDAConnection::NewKey(QSqlQuery &insert)
     return FProvider->NewKey(insert);
 }
 
+QList<qint64> TDAConnection::IntegerColumn(const QString &sql, const QVariant &value)
+{
+    CheckConnected();
+    return FProvider->IntegerColumn(sql, value);
+}
+
+std::optional<TDAChangeMark> TDAConnection::ChangeMark() const
+{
+    CheckConnected();
+    return FProvider->ChangeMark();
+}
+
 QString TDAConnection::QuoteIdentifier(const QString &name) const
 {
     return Database().driver()->escapeIdentifier(name, QSqlDriver::FieldName);
@@ -251,8 +279,12 @@ void TDAConnection::BeginTrans()
 {
     CheckConnected();
     FinishOpenCursors();
-    if (FTransactionLevel == 0)
+    if (FTransactionLevel == 0) {
         FProvider->BeginTransaction();
+        // Inside the transaction: no other connection can write between the mark
+        // and this transaction's first write.
+        FMarkAtTransactionStart = FProvider->ChangeMark();
+    }
     ++FTransactionLevel;
 }
 
@@ -262,7 +294,8 @@ void TDAConnection::CommitTrans()
         throw EProgrammingError(QStringLiteral("CommitTrans ohne BeginTrans"));
     if (FTransactionLevel == 1 && !Database().commit())
         throw EDatabaseError(EngineErrorText(Database().lastError()));
-    --FTransactionLevel;
+    if (--FTransactionLevel == 0)
+        FMarkAtTransactionStart.reset();
 }
 
 void TDAConnection::RollbackTrans()
@@ -273,6 +306,7 @@ void TDAConnection::RollbackTrans()
     if (Connected())
         Database().rollback();
     FTransactionLevel = 0;
+    FMarkAtTransactionStart.reset();
 }
 
 TDATransaction::TDATransaction(TDAConnection &connection) : FConnection(connection)

@@ -4,6 +4,7 @@
 // statements and transactions. Qt SQL carries the statements; the provider adds
 // what differs between database engines.
 
+#include "RWDAChangeMark.h"
 #include "RWExceptions.h"
 
 #include <QHash>
@@ -113,6 +114,12 @@ public:
     // Whether a statement may stay open between reads of its rows while other
     // statements read on the same connection.
     virtual bool ReadsRowsOnDemand() const { return false; }
+    // The integers of the first column of a statement with one bound value (in its
+    // stored form), read forward without keeping the rows. Throws EDatabaseError
+    // with the engine's message and the statement.
+    virtual QList<qint64> IntegerColumn(const QString &sql, const QVariant &value);
+    // Empty when the engine cannot tell, or cannot answer now.
+    virtual std::optional<TDAChangeMark> ChangeMark() const { return std::nullopt; }
 };
 
 // A dataset whose statement is still open because its rows are read on demand.
@@ -170,12 +177,17 @@ public:
     QString QuoteIdentifier(const QString &name) const;
     // The key of the row the insert has just written.
     QVariant NewKey(QSqlQuery &insert);
+    QList<qint64> IntegerColumn(const QString &sql, const QVariant &value);
 
     // Nested calls count; only the outermost level reaches the engine.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
     int TransactionLevel() const { return FTransactionLevel; }
+    std::optional<TDAChangeMark> ChangeMark() const;
+    // The mark taken when the outermost transaction began, before anything was
+    // written in it; empty outside a transaction.
+    const std::optional<TDAChangeMark> &ChangeMarkAtTransactionStart() const { return FMarkAtTransactionStart; }
 
     // True when a dataset opened now may read its rows on demand: the engine allows
     // it and no transaction is open (a transaction's reads end with it).
@@ -198,6 +210,7 @@ private:
     };
     QList<TInsertStatement> FInsertStatements;
     int FTransactionLevel = 0;
+    std::optional<TDAChangeMark> FMarkAtTransactionStart;
     std::vector<IDAOpenCursor *> FOpenCursors; // not owned
 };
 

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -364,7 +366,7 @@ void TVideoTag::Assign(const TVideoTag *pObject)
 {
     if (!pObject)
         return;
-    FID = pObject->FID;
+    SetID(pObject->FID);
     SetIDTeam(pObject->FIDTeam);
     SetIDTreeNode(pObject->FIDTreeNode);
     FAutoCreateCategory = pObject->FAutoCreateCategory;
@@ -377,6 +379,18 @@ void TVideoTag::Assign(const TVideoTag *pObject)
     FPosition = pObject->FPosition;
     NoteTimeChange(before);
     SetSituation(pObject->FSituation);
+}
+
+void TVideoTag::SetID(const QVariant &pValue)
+{
+    NoteStoreChange();
+    FID = pValue;
+}
+
+void TVideoTag::NoteStoreChange()
+{
+    if (FParent && FParent->FStoring && !FKeptBeforeStore)
+        FParent->KeepBeforeStore(*this);
 }
 
 void TVideoTag::SetIDTeam(const QVariant &pValue)
@@ -405,6 +419,7 @@ void TVideoTag::ChangeKey(QVariant &vField, const QVariant &pValue, TVideoTagVal
 {
     if (vField.isNull() ? pValue.isNull() : SameKey(vField, pValue))
         return;
+    NoteStoreChange();
     vField = pValue;
     FChanges |= pStoredValue;
 }
@@ -586,6 +601,8 @@ bool TVideoTagList::DeleteItem(TVideoTag *pVideoTag)
     const int index = FindItemIndex(pVideoTag);
     if (index < 0)
         return false;
+    if (pVideoTag->FKeptBeforeStore)
+        std::erase_if(FBeforeStore, [pVideoTag](const auto &kept) { return kept.first == pVideoTag; });
     FItems.erase(FItems.begin() + index);
     return true;
 }
@@ -614,6 +631,8 @@ void TVideoTagList::Sort(const TMatch *pMatch)
 void TVideoTagList::Clear()
 {
     FItems.clear();
+    FLoadedRows.reset();
+    FBeforeStore.clear();
 }
 
 namespace {
@@ -635,6 +654,73 @@ public:
 private:
     const TDAField *FField;
 };
+
+// The keys of stored rows, each claimed by at most one tag.
+class TRowClaims
+{
+public:
+    explicit TRowClaims(QList<qint64> pKeys) : FKeys(std::move(pKeys))
+    {
+        std::sort(FKeys.begin(), FKeys.end());
+        FClaimed.assign(size_t(FKeys.size()), false);
+    }
+    // False when no row has the key or another tag claimed it first.
+    bool Claim(qint64 pKey)
+    {
+        // Tags mostly come in the order of their keys: the next key is tried first.
+        qsizetype index = FNext;
+        if (index >= FKeys.size() || FKeys[index] != pKey) {
+            const auto found = std::lower_bound(FKeys.cbegin(), FKeys.cend(), pKey);
+            if (found == FKeys.cend() || *found != pKey)
+                return false;
+            index = found - FKeys.cbegin();
+        }
+        FNext = index + 1;
+        if (FClaimed[size_t(index)])
+            return false;
+        FClaimed[size_t(index)] = true;
+        return true;
+    }
+    QList<qint64> Unclaimed() const
+    {
+        QList<qint64> keys;
+        for (size_t i = 0; i < FClaimed.size(); ++i)
+            if (!FClaimed[i])
+                keys.append(FKeys[qsizetype(i)]);
+        return keys;
+    }
+
+private:
+    QList<qint64> FKeys;
+    std::vector<bool> FClaimed;
+    qsizetype FNext = 0;
+};
+
+// Tags share few situations and comments: one copy of each text costs less memory,
+// and fewer blocks to free when the match closes.
+class TSharedTexts
+{
+public:
+    QString Shared(const QString &pText)
+    {
+        const auto found = FTexts.constFind(pText);
+        if (found != FTexts.cend())
+            return *found;
+        FTexts.insert(pText);
+        return pText;
+    }
+
+private:
+    QSet<QString> FTexts;
+};
+
+// Empty without a connected match database.
+std::optional<TDAChangeMark> MatchDBChangeMark()
+{
+    if (!MatchDB || !MatchDB->Connected())
+        return std::nullopt;
+    return MatchDB->DBConnection()->Connection()->ChangeMark();
+}
 
 // The stored tags of one match, read once.
 std::unique_ptr<TRWDatasource> OpenMatchTags(const QVariant &pIDMatch)
@@ -665,11 +751,7 @@ public:
     }
 
     // Keys of the rows the match has now.
-    QSet<qint64> StoredKeys()
-    {
-        const QList<qint64> keys = FWriter.Keys(FKey.Name, FIDMatch);
-        return QSet<qint64>(keys.cbegin(), keys.cend());
-    }
+    QList<qint64> StoredKeys() { return FWriter.Keys(FKey.Name, FIDMatch); }
 
     QVariant Insert(const TVideoTag &pTag)
     {
@@ -766,6 +848,7 @@ bool TVideoTagList::Load(TMatch *pMatch)
         return false;
     // Tags of another match must not stay behind when these cannot be read.
     Clear();
+    const std::optional<TDAChangeMark> markBefore = MatchDBChangeMark();
     const std::unique_ptr<TRWDatasource> tags = OpenMatchTags(pMatch->ID());
     if (!tags)
         return false;
@@ -780,9 +863,10 @@ bool TVideoTagList::Load(TMatch *pMatch)
     const TColumnReader team(rows, fnIDTeam);
     const TColumnReader treeNode(rows, fnIDParentNode);
     FItems.reserve(size_t(rows.RecordCount()));
+    TSharedTexts texts;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        TVideoTag *tag =
-            AddPosition(position.Integer(0), situation.Text(), comment.Text(), team.Value(), treeNode.Value());
+        TVideoTag *tag = AddPosition(position.Integer(0), texts.Shared(situation.Text()), texts.Shared(comment.Text()),
+                                     team.Value(), treeNode.Value());
         tag->SetID(key.Value());
         tag->SetTime(position.Integer(0), kickclock.Integer(0));
         const QVariant storedPeriodTime = periodTime.Value();
@@ -790,7 +874,19 @@ bool TVideoTagList::Load(TMatch *pMatch)
             tag->SetPeriodTime(storedPeriodTime.toInt(), period.Integer(0));
         tag->FChanges = {};
     }
+    // A write in between, here or elsewhere, would leave the keys unknown.
+    if (markBefore && markBefore == MatchDBChangeMark()) {
+        FLoadedRows = TLoadedRows{{}, *markBefore};
+        FLoadedRows->Keys.reserve(qsizetype(FItems.size()));
+        for (const auto &tag : FItems)
+            FLoadedRows->Keys.append(KeyNumber(tag->ID()));
+    }
     return true;
+}
+
+bool TVideoTagList::LoadedKeysStillStored() const
+{
+    return FLoadedRows && FLoadedRows->Mark == MatchDB->DBConnection()->Connection()->ChangeMarkAtTransactionStart();
 }
 
 bool TVideoTagList::Save(const QVariant &pIDMatch)
@@ -804,24 +900,30 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
     RunCommand([&] {
         TDATransaction transaction(*MatchDB->DBConnection()->Connection());
         TMatchTagRows rows(pIDMatch);
-        QSet<qint64> unclaimed = rows.StoredKeys();
+        TRowClaims claims(LoadedKeysStillStored() ? FLoadedRows->Keys : rows.StoredKeys());
+        // Once written, the rows are no longer those Load read.
+        FLoadedRows.reset();
         // A row belongs to the first tag with its key (a copied tag carries the key of
         // its original); every other tag gets a row of its own.
         for (const auto &tag : FItems) {
-            if (!tag->ID().isNull() && unclaimed.remove(tag->ID().toLongLong())) {
+            if (!tag->ID().isNull() && claims.Claim(KeyNumber(tag->ID()))) {
                 if (tag->Modified())
                     rows.Update(*tag);
             } else {
                 added.emplace_back(tag.get(), tag->ID());
             }
         }
-        for (const qint64 key : std::as_const(unclaimed))
+        for (const qint64 key : claims.Unclaimed())
             rows.Delete(key);
         for (const auto &[tag, keyBefore] : added)
             tag->SetID(rows.Insert(*tag));
         transaction.Commit();
-        for (const auto &tag : FItems)
-            tag->FChanges = {};
+        for (const auto &tag : FItems) {
+            if (tag->Modified()) {
+                tag->NoteStoreChange();
+                tag->FChanges = {};
+            }
+        }
         saved = true;
     });
     if (!saved)
@@ -830,22 +932,29 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
     return saved;
 }
 
-std::vector<TVideoTagStoreState> TVideoTagList::StoreState() const
+void TVideoTagList::BeginStore()
 {
-    std::vector<TVideoTagStoreState> state;
-    state.reserve(FItems.size());
-    for (const auto &tag : FItems)
-        state.push_back({tag->ID(), tag->IDTeam(), tag->IDTreeNode(), tag->Changes()});
-    return state;
+    EndStore(true);
+    FStoring = true;
 }
 
-void TVideoTagList::RestoreStoreState(const std::vector<TVideoTagStoreState> &pState)
+void TVideoTagList::EndStore(bool pCommitted)
 {
-    for (size_t i = 0; i < FItems.size() && i < pState.size(); ++i) {
-        TVideoTag &tag = *FItems[i];
-        tag.FID = pState[i].ID;
-        tag.FIDTeam = pState[i].IDTeam;
-        tag.FIDTreeNode = pState[i].IDTreeNode;
-        tag.FChanges = pState[i].Changes;
+    for (auto &[tag, before] : FBeforeStore) {
+        if (!pCommitted) {
+            tag->FID = before.ID;
+            tag->FIDTeam = before.IDTeam;
+            tag->FIDTreeNode = before.IDTreeNode;
+            tag->FChanges = before.Changes;
+        }
+        tag->FKeptBeforeStore = false;
     }
+    FBeforeStore.clear();
+    FStoring = false;
+}
+
+void TVideoTagList::KeepBeforeStore(TVideoTag &pTag)
+{
+    FBeforeStore.emplace_back(&pTag, TVideoTagStoreState{pTag.FID, pTag.FIDTeam, pTag.FIDTreeNode, pTag.FChanges});
+    pTag.FKeptBeforeStore = true;
 }

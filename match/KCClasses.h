@@ -5,6 +5,7 @@
 // their result text.
 
 #include "KCConst.h"
+#include "RWDAChangeMark.h"
 
 #include <QDate>
 #include <QFlags>
@@ -14,6 +15,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct TPeriodTimes
@@ -184,7 +187,7 @@ public:
 
     TVideoTagList *Parent() const { return FParent; }
     const QVariant &ID() const { return FID; }
-    void SetID(const QVariant &pValue) { FID = pValue; }
+    void SetID(const QVariant &pValue);
     const QVariant &IDTeam() const { return FIDTeam; }
     void SetIDTeam(const QVariant &pValue);
     const QVariant &IDTreeNode() const { return FIDTreeNode; }
@@ -218,6 +221,8 @@ private:
     TTimes Times() const { return {FPosition, FKickclock, FPeriodTime, FPeriod}; }
     void NoteTimeChange(const TTimes &pBefore);
     void ChangeKey(QVariant &vField, const QVariant &pValue, TVideoTagValue pStoredValue);
+    // Before a store changes the key, tree place or change marks.
+    void NoteStoreChange();
     void ChangeText(QString &vField, const QString &pValue, TVideoTagValue pStoredValue);
 
     TVideoTagList *FParent;
@@ -233,9 +238,10 @@ private:
     bool FAutoCreateCategory = false;
     QString FCategoryName;
     TVideoTagChanges FChanges = tvAll;
+    bool FKeptBeforeStore = false; // the running store keeps what the tag had
 };
 
-// What storing changes in a tag: taken back when the store is rolled back.
+// What storing changes in a tag: given back when the store is rolled back.
 struct TVideoTagStoreState
 {
     QVariant ID;
@@ -284,15 +290,34 @@ public:
     // of unchanged tags are not written.
     bool Save(const QVariant &pIDMatch);
 
-    // Keys, tree places and change marks of the tags in list order; a caller whose
-    // transaction around Save is rolled back restores them, so that the next store
-    // writes everything again.
-    std::vector<TVideoTagStoreState> StoreState() const;
-    void RestoreStoreState(const std::vector<TVideoTagStoreState> &pState);
+    // A caller whose transaction around Save may be rolled back begins the store
+    // here: from then on, the keys, tree places and change marks a tag had are kept
+    // when they first change. Ending a store that was not committed gives them back,
+    // so that the next store writes everything again.
+    void BeginStore();
+    void EndStore(bool pCommitted);
 
 private:
+    friend class TVideoTag; // keeps its state before a store changes it
+
     TVideoTag *DoAddTag();
+    void KeepBeforeStore(TVideoTag &pTag);
+    // True while the database is as Load left it, up to the start of the
+    // transaction: the keys it read are still those of the match's rows.
+    bool LoadedKeysStillStored() const;
+
+    // The keys of the match's rows as Load read them, and the database's mark then.
+    struct TLoadedRows
+    {
+        QList<qint64> Keys;
+        TDAChangeMark Mark;
+    };
 
     TMatch *FMatch;
     std::vector<std::unique_ptr<TVideoTag>> FItems;
+    std::optional<TLoadedRows> FLoadedRows;
+    bool FStoring = false;
+    // Only the tags a store changes: copying every tag's state made a store of one
+    // change cost as much as walking all of them.
+    std::vector<std::pair<TVideoTag *, TVideoTagStoreState>> FBeforeStore;
 };

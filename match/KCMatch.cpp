@@ -225,6 +225,7 @@ int TMatchHandler::CalcRelativePosition(int pPosition, int pKickclock, int pPeri
 bool TMatchHandler::Store(const std::function<void()> &pWrite)
 {
     const TStoredKeys before = KeysBefore();
+    FTags.BeginStore();
     FTreeWritten = false;
     QString reason;
     try {
@@ -233,6 +234,7 @@ bool TMatchHandler::Store(const std::function<void()> &pWrite)
         TDATransaction transaction(*MatchDB->DBConnection()->Connection());
         pWrite();
         transaction.Commit();
+        FTags.EndStore(true);
         return true;
     } catch (const ESilentAbort &) {
         // the reason was shown where it arose
@@ -252,7 +254,7 @@ bool TMatchHandler::Store(const std::function<void()> &pWrite)
 
 TMatchHandler::TStoredKeys TMatchHandler::KeysBefore() const
 {
-    return {FMatch.ID(), FMatch.IDHomeTeam(), FMatch.IDGuestTeam(), FOrgFileName, FTags.StoreState()};
+    return {FMatch.ID(), FMatch.IDHomeTeam(), FMatch.IDGuestTeam(), FOrgFileName};
 }
 
 void TMatchHandler::TakeBack(const TStoredKeys &pKeys)
@@ -263,7 +265,7 @@ void TMatchHandler::TakeBack(const TStoredKeys &pKeys)
     FMatch.SetIDHomeTeam(pKeys.IDHomeTeam);
     FMatch.SetIDGuestTeam(pKeys.IDGuestTeam);
     FOrgFileName = pKeys.OrgFileName;
-    FTags.RestoreStoreState(pKeys.Tags);
+    FTags.EndStore(false);
     if (FTreeView && FTreeWritten)
         FTreeView->StoreRolledBack();
 }

@@ -73,7 +73,6 @@ private:
         QVariant IDHomeTeam;
         QVariant IDGuestTeam;
         QString OrgFileName;
-        std::vector<TVideoTagStoreState> Tags;
     };
 
     bool OpenMatchTable();

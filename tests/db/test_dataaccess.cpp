@@ -121,6 +121,92 @@ TEST(DAConnectionTest, TransactionRollsBackWhenLeftWithoutCommit)
     EXPECT_EQ(db.Connection().TransactionLevel(), 0);
 }
 
+// A mark that stayed the same must mean that nothing was written: a caller keeps
+// rows it read on that word instead of reading them again.
+TEST(DAConnectionTest, TheChangeMarkMovesWithEveryWriteOfAnyConnection)
+{
+    TTempDatabase db;
+    db.Exec({"CREATE TABLE T (N INTEGER)", "INSERT INTO T VALUES (1)"});
+    TDAConnection other;
+    other.SetConnectionString(db.ConnectionString());
+    ASSERT_TRUE(other.Open());
+    const struct
+    {
+        const char *What;
+        std::function<void()> Do;
+        bool Moves;
+    } cases[] = {
+        {"reading", [&] { db.Scalar("SELECT COUNT(*) FROM T"); }, false},
+        {"a transaction that wrote nothing", [&] { TDATransaction(db.Connection()).Commit(); }, false},
+        {"another connection reading", [&] { other.Execute("SELECT * FROM T"); }, false},
+        {"an insert here", [&] { db.Connection().Execute("INSERT INTO T VALUES (2)"); }, true},
+        {"an update here that was rolled back",
+         [&] {
+             TDATransaction transaction(db.Connection());
+             db.Connection().Execute("UPDATE T SET N = 3");
+         },
+         true},
+        {"another connection's insert", [&] { other.Execute("INSERT INTO T VALUES (4)"); }, true},
+        {"another connection's new table", [&] { other.Execute("CREATE TABLE U (N INTEGER)"); }, true},
+        {"a new index here", [&] { db.Connection().Execute("CREATE INDEX T_N ON T (N)"); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::optional<TDAChangeMark> before = db.Connection().ChangeMark();
+        ASSERT_TRUE(before.has_value());
+        c.Do();
+        EXPECT_EQ(db.Connection().ChangeMark() != before, c.Moves);
+    }
+}
+
+TEST(DAConnectionTest, TheMarkAtTheStartOfATransactionIsTakenBeforeItsWrites)
+{
+    TTempDatabase db;
+    db.Exec({"CREATE TABLE T (N INTEGER)"});
+    EXPECT_FALSE(db.Connection().ChangeMarkAtTransactionStart().has_value()) << "no transaction";
+    const std::optional<TDAChangeMark> before = db.Connection().ChangeMark();
+    {
+        TDATransaction outer(db.Connection());
+        db.Connection().Execute("INSERT INTO T VALUES (1)");
+        TDATransaction inner(db.Connection());
+        EXPECT_EQ(db.Connection().ChangeMarkAtTransactionStart(), before) << "an inner level keeps the outer mark";
+        inner.Commit();
+        outer.Commit();
+    }
+    EXPECT_FALSE(db.Connection().ChangeMarkAtTransactionStart().has_value()) << "ended with the transaction";
+}
+
+TEST(DAConnectionTest, IntegerColumnReadsTheBoundRowsAndNamesAFailingStatement)
+{
+    TTempDatabase db;
+    db.Exec({"CREATE TABLE T (ID INTEGER PRIMARY KEY, Gruppe, Name VARCHAR(20))",
+             "INSERT INTO T VALUES (5, 1, 'a'), (7, 2, 'b'), (9, 1, 'c'), (4294967296, 1, 'groß')"});
+    const struct
+    {
+        const char *Where;
+        QVariant Value;
+        QList<qint64> Keys;
+    } cases[] = {
+        {"Gruppe = ?", 1, {5, 9, 4294967296}},
+        {"Gruppe = ?", qint64(2), {7}},
+        {"Gruppe = ?", 3, {}},
+        {"Name = ?", "groß", {4294967296}},
+        {"Gruppe IS ?", QVariant(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Where);
+        EXPECT_EQ(db.Connection().IntegerColumn(QString("SELECT ID FROM T WHERE %1 ORDER BY ID").arg(c.Where),
+                                                c.Value),
+                  c.Keys);
+    }
+    try {
+        db.Connection().IntegerColumn("SELECT ID FROM Nirgendwo WHERE ID = ?", 1);
+        FAIL() << "no exception";
+    } catch (const EDatabaseError &e) {
+        EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr("SELECT ID FROM Nirgendwo"));
+    }
+}
+
 TEST(DAParamsTest, NamesOutsideQuotesInOrderOfFirstUse)
 {
     EXPECT_THAT(ParseParamNames("SELECT * FROM T WHERE ID=:ID AND A=':X' AND B=\"::Y\" AND C=:Master_1 OR D=:id"),

@@ -341,6 +341,47 @@ TEST_F(StoredTagsTest, EachChangedTagUpdatesItsOwnColumns)
               QStringList({"60000 Tag 1 neu 9", "120000 Tag 2  10", "180000 Tag 3 auch neu 9", "300000 Tag 5  9"}));
 }
 
+// Save trusts the keys Load read only while nothing was written since: a row
+// deleted or added by anyone in between is mended as without the load.
+TEST_F(StoredTagsTest, SaveAfterLoadSeesEveryWriteSinceTheLoad)
+{
+    const auto ownConnection = [](const QString &statement) {
+        MatchDB->DBConnection()->Connection()->Execute(statement);
+        return true;
+    };
+    const struct
+    {
+        const char *Writer;
+        std::function<bool(const QString &)> Write;
+    } cases[] = {
+        {"nobody", nullptr},
+        {"another connection", [this](const QString &statement) { return Sql(statement); }},
+        {"the program's own connection", ownConnection},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Writer);
+        ASSERT_TRUE(Sql("DELETE FROM Tags"));
+        TVideoTagList stored(&Match);
+        for (const char *situation : {"bleibt", "entfernt", "verschwunden"})
+            stored.AddPosition(VideoMs(1), situation, "", QVariant(), QVariant());
+        ASSERT_TRUE(stored.Save(Match.ID()));
+
+        TVideoTagList loaded(&Match);
+        ASSERT_TRUE(loaded.Load(&Match));
+        ASSERT_EQ(loaded.Count(), 3);
+        loaded.Items(0)->SetComment("neu");
+        ASSERT_TRUE(loaded.DeleteItem(loaded.Items(1)));
+        if (c.Write) {
+            ASSERT_TRUE(c.Write(QString("DELETE FROM Tags WHERE ID = %1").arg(loaded.Items(1)->ID().toInt())));
+            ASSERT_TRUE(c.Write(QString("INSERT INTO Tags (IDMatch, Position, Situation) VALUES (%1, 3000, 'fremd')")
+                                    .arg(Match.ID().toInt())));
+        }
+        ASSERT_TRUE(loaded.Save(Match.ID()));
+        EXPECT_EQ(Rows("SELECT Situation, Kommentar FROM Tags ORDER BY Situation"),
+                  QStringList({"bleibt neu", "verschwunden "}));
+    }
+}
+
 // A store that fails inside Save or in the caller's transaction around it keeps every
 // change: the next store writes the same columns again, and a new tag all of them.
 TEST_F(StoredTagsTest, AFailedStoreKeepsEveryChangeForTheNextStore)
@@ -363,12 +404,12 @@ TEST_F(StoredTagsTest, AFailedStoreKeepsEveryChangeForTheNextStore)
          }},
         {"the caller's transaction is rolled back",
          [this](TVideoTagList &tags) {
-             const std::vector<TVideoTagStoreState> before = tags.StoreState();
+             tags.BeginStore();
              {
                  TDATransaction outer(*MatchDB->DBConnection()->Connection());
                  ASSERT_TRUE(tags.Save(Match.ID()));
              } // left without Commit
-             tags.RestoreStoreState(before);
+             tags.EndStore(false);
          }},
     };
     for (const auto &c : cases) {
@@ -402,8 +443,8 @@ TEST_F(StoredTagsTest, AFailedStoreKeepsEveryChangeForTheNextStore)
     }
 }
 
-// The caller's transaction around Save may still be rolled back; restoring the state
-// taken before makes the next store write every change again.
+// The caller's transaction around Save may still be rolled back; ending the store as
+// not committed makes the next store write every change again.
 TEST_F(StoredTagsTest, RestoredStateAfterARolledBackStoreWritesEverythingAgain)
 {
     Tags.AddPosition(VideoMs(1), "alt", "", QVariant(), QVariant());
@@ -411,7 +452,7 @@ TEST_F(StoredTagsTest, RestoredStateAfterARolledBackStoreWritesEverythingAgain)
     Tags.Items(0)->SetSituation("neu");
     Tags.Items(0)->SetIDTreeNode(7);
     Tags.AddPosition(VideoMs(2), "dazu", "", 3, QVariant());
-    const std::vector<TVideoTagStoreState> before = Tags.StoreState();
+    Tags.BeginStore();
     const QVariant key = Tags.Items(0)->ID();
     {
         TDATransaction outer(*MatchDB->DBConnection()->Connection());
@@ -419,7 +460,7 @@ TEST_F(StoredTagsTest, RestoredStateAfterARolledBackStoreWritesEverythingAgain)
         EXPECT_FALSE(Tags.Items(0)->Modified());
         Tags.Items(1)->SetIDTeam(4);
     } // left without Commit: rolled back
-    Tags.RestoreStoreState(before);
+    Tags.EndStore(false);
     EXPECT_EQ(Tags.Items(0)->ID(), key);
     EXPECT_TRUE(Tags.Items(0)->Modified());
     EXPECT_TRUE(Tags.Items(1)->ID().isNull());
