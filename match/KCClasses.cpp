@@ -661,7 +661,9 @@ class TRowClaims
 public:
     explicit TRowClaims(QList<qint64> pKeys) : FKeys(std::move(pKeys))
     {
-        std::sort(FKeys.begin(), FKeys.end());
+        // Keys mostly come sorted already; sorting them anyway costs a pass of its own.
+        if (!std::is_sorted(FKeys.cbegin(), FKeys.cend()))
+            std::sort(FKeys.begin(), FKeys.end());
         FClaimed.assign(size_t(FKeys.size()), false);
     }
     // False when no row has the key or another tag claimed it first.
