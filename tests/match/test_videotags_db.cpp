@@ -472,6 +472,33 @@ TEST_F(StoredTagsTest, RestoredStateAfterARolledBackStoreWritesEverythingAgain)
               QStringList({"neu 7 NULL", "dazu NULL 3"}));
 }
 
+// Only what a store changed is given back, and a tag deleted meanwhile is left alone
+// (the sanitizer build sees a touch of its freed memory).
+TEST_F(StoredTagsTest, EndingAStoreGivesBackOnlyWhatItChanged)
+{
+    for (const char *situation : {"geht", "bleibt", "unberührt"})
+        Tags.AddPosition(VideoMs(1), situation, "", QVariant(), QVariant());
+    ASSERT_TRUE(Tags.Save(Match.ID()));
+    Tags.Items(2)->SetComment("vorher geändert");
+    Tags.BeginStore();
+    Tags.Items(0)->SetIDTreeNode(5);
+    Tags.Items(1)->SetIDTreeNode(6);
+    Tags.Items(2)->SetComment("während des Speicherns");
+    ASSERT_TRUE(Tags.DeleteItem(Tags.Items(0)));
+    Tags.EndStore(false);
+
+    ASSERT_EQ(Tags.Count(), 2);
+    EXPECT_TRUE(Tags.Items(0)->IDTreeNode().isNull());
+    EXPECT_FALSE(Tags.Items(0)->Modified());
+    EXPECT_EQ(Tags.Items(1)->Changes(), TVideoTagChanges(tvComment)) << "a text change is not taken back";
+
+    Tags.BeginStore();
+    Tags.Items(0)->SetIDTreeNode(7);
+    Tags.EndStore(true);
+    Tags.EndStore(false);
+    EXPECT_EQ(Tags.Items(0)->IDTreeNode(), 7) << "a committed store keeps its changes";
+}
+
 TEST_F(StoredTagsTest, LoadAndSaveNeedAStoredMatch)
 {
     TMatch unsaved;
