@@ -2,7 +2,7 @@
 // import (the file dialog answered) into an open match's tree, as the main window
 // takes the dialog's tags over on OK. Against parsing the same file plus a bare build
 // of as many tree items under the same teams and categories: target within 3x.
-#include "BenchMatchDialogs.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "KCDB.h"
 #include "KCDlgAddTags.h"
@@ -10,18 +10,15 @@
 #include "KCLibClasses.h"
 #include "KCMatch.h"
 #include "KCMatchTagViewLink.h"
-#include "KCSettings.h"
 #include "KCTreeNodes.h"
 #include "KCTreeView.h"
 #include "KCVideoTagView.h"
+#include "MatchDialogAnswers.h"
 #include "RWDialogs.h"
-#include "RWProgram.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -147,7 +144,7 @@ public:
     }
 
 private:
-    TBenchMatchDialogs FDialogs;
+    TMatchDialogAnswers FDialogs;
     TMatchHandler FHandler{&FDialogs};
     TVideoTagView FView;
     TMatchTagViewLink FLink{FView};
@@ -220,18 +217,8 @@ bool RunBench(const QString &pFileName)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir programDir;
-    SetProgramDir(programDir.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, programDir.filePath("config"));
-    TKCSettings settings;
-    const QString fileName = WriteTagFile(programDir);
-    if (fileName.isEmpty() || !OpenDatabase(nullptr))
-        return 1;
-    const bool complete = RunBench(fileName);
-    FreeMatchDB();
-    SetProgramDir(QString());
-    return complete ? 0 : 1;
+    return RunWithMatchDatabase(argc, argv, [](const QTemporaryDir &pProgramDir) {
+        const QString fileName = WriteTagFile(pProgramDir);
+        return !fileName.isEmpty() && RunBench(fileName);
+    });
 }

@@ -5,20 +5,17 @@
 // - closing after changing every tag against a bare transactional UPDATE of the same
 //   rows: target within 2x;
 // - closing after changing one tag against the full close: target under a tenth.
-#include "BenchMatchDialogs.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "KCDB.h"
 #include "KCMatch.h"
 #include "KCMatchTagViewLink.h"
-#include "KCSettings.h"
 #include "KCTreeNodes.h"
 #include "KCTreeView.h"
 #include "KCVideoTagView.h"
-#include "RWProgram.h"
+#include "MatchDialogAnswers.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -94,7 +91,7 @@ private:
         FView.Reload(&FHandler.Tags(), true);
     }
 
-    TBenchMatchDialogs FDialogs;
+    TMatchDialogAnswers FDialogs;
     TMatchHandler FHandler{&FDialogs};
     TVideoTagView FView;
     TMatchTagViewLink FLink{FView};
@@ -206,17 +203,5 @@ bool RunBench()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir programDir;
-    SetProgramDir(programDir.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, programDir.filePath("config"));
-    TKCSettings settings;
-    if (!OpenDatabase(nullptr))
-        return 1;
-    const bool complete = RunBench();
-    FreeMatchDB();
-    SetProgramDir(QString());
-    return complete ? 0 : 1;
+    return RunWithMatchDatabase(argc, argv, [](const QTemporaryDir &) { return RunBench(); });
 }

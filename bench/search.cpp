@@ -3,13 +3,11 @@
 // range and the first query), each beside a bare SELECT of the same rows. The bare
 // SELECT runs on a plain connection, so the ratio also shows the cost of the
 // database's own case-insensitive LIKE.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "KCDB.h"
 #include "KCDlgOpenMatch.h"
-#include "KCSettings.h"
-#include "RWProgram.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -90,17 +88,9 @@ void PrintBeside(const char *pWhat, double pMs, double pBareMs)
     std::printf("%s: %.1f ms, bare SELECT of the same rows %.1f ms, ratio %.2f\n", pWhat, pMs, pBareMs, pMs / pBareMs);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Opens the dialog and runs the searches on a filled archive; the figures go to stdout.
+bool RunBench()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    SetProgramDir(dir.path());
-    TKCSettings settings;
-    if (!OpenDatabase(nullptr))
-        return 1;
     FillMatches(MatchDatabaseFileName());
     QSqlDatabase::database(QStringLiteral("fill")).open();
 
@@ -142,6 +132,12 @@ int main(int argc, char **argv)
     PrintBeside("opening the dialog (median)", MedianMs(open), MedianMs(openBare));
     PrintTarget("search run, median", MedianMs(search), 50, " ms");
     PrintTarget("opening the dialog, median", MedianMs(open), 150, " ms");
-    FreeMatchDB();
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunWithMatchDatabase(argc, argv, [](const QTemporaryDir &) { return RunBench(); });
 }

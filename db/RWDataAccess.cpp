@@ -1,6 +1,7 @@
 #include "RWDataAccess.h"
 
 #include "RWDAODBC.h"
+#include "RWDARowWriter.h"
 #include "RWDASQLite.h"
 #include "RWSQLDialect.h"
 
@@ -112,11 +113,9 @@ QList<qint64> IDAProvider::IntegerColumn(const QString &sql, const QVariant &val
 {
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw EDatabaseError(StatementErrorText(query.lastError(), sql));
+    PrepareOrThrow(query, sql);
     query.addBindValue(value);
-    if (!query.exec())
-        throw EDatabaseError(StatementErrorText(query.lastError(), sql));
+    ExecOrThrow(query);
     QList<qint64> values;
     while (query.next())
         values.append(query.value(0).toLongLong());

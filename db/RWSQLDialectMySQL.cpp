@@ -13,6 +13,7 @@ QString Backquoted(const QString &pName)
     return '`' + inner.replace('`', QStringLiteral("``")) + '`';
 }
 
+// "#" starts a comment: dates are written as ISO text, which the server reads as a date.
 class TSQLDialectMySQL : public TSQLDialectIsoDates
 {
 public:
@@ -37,7 +38,6 @@ public:
     QString Empty(const QString &pValue) const override { return QStringLiteral("(%1)=''").arg(pValue); }
     QString Trim(const QString &pValue) const override { return QStringLiteral("TRIM(") + pValue + ')'; }
 
-    // "#" starts a comment: dates are written as ISO text (the base), which the server reads as a date.
     QString GermanDateText(const QString &pColumn) const override
     {
         return QStringLiteral("DATE_FORMAT(%1, '%d.%m.%Y')").arg(pColumn);

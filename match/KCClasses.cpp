@@ -602,7 +602,7 @@ bool TVideoTagList::DeleteItem(TVideoTag *pVideoTag)
     if (index < 0)
         return false;
     if (pVideoTag->FKeptBeforeStore)
-        std::erase_if(FBeforeStore, [pVideoTag](const auto &kept) { return kept.first == pVideoTag; });
+        std::erase_if(FBeforeStore, [pVideoTag](const TStateBeforeStore &kept) { return kept.Tag == pVideoTag; });
     FItems.erase(FItems.begin() + index);
     return true;
 }
@@ -896,8 +896,10 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
     if (!MatchDB || pIDMatch.isNull() || !MatchDB->Connected())
         return false;
     // Rows appended before a failure are rolled back, and so must be the keys they
-    // gave; nothing else of a tag changes before the commit.
-    std::vector<std::pair<TVideoTag *, QVariant>> added;
+    // gave: a store of its own gives them back unless the caller runs one.
+    const bool ownStore = !FStoring;
+    if (ownStore)
+        BeginStore();
     bool saved = false;
     RunCommand([&] {
         TDATransaction transaction(*MatchDB->DBConnection()->Connection());
@@ -907,17 +909,18 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
         FLoadedRows.reset();
         // A row belongs to the first tag with its key (a copied tag carries the key of
         // its original); every other tag gets a row of its own.
+        std::vector<TVideoTag *> added;
         for (const auto &tag : FItems) {
             if (!tag->ID().isNull() && claims.Claim(KeyNumber(tag->ID()))) {
                 if (tag->Modified())
                     rows.Update(*tag);
             } else {
-                added.emplace_back(tag.get(), tag->ID());
+                added.push_back(tag.get());
             }
         }
         for (const qint64 key : claims.Unclaimed())
             rows.Delete(key);
-        for (const auto &[tag, keyBefore] : added)
+        for (TVideoTag *tag : added)
             tag->SetID(rows.Insert(*tag));
         transaction.Commit();
         for (const auto &tag : FItems) {
@@ -928,9 +931,8 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
         }
         saved = true;
     });
-    if (!saved)
-        for (const auto &[tag, keyBefore] : added)
-            tag->SetID(keyBefore);
+    if (ownStore)
+        EndStore(saved);
     return saved;
 }
 
@@ -942,14 +944,15 @@ void TVideoTagList::BeginStore()
 
 void TVideoTagList::EndStore(bool pCommitted)
 {
-    for (auto &[tag, before] : FBeforeStore) {
+    for (const TStateBeforeStore &before : FBeforeStore) {
+        TVideoTag &tag = *before.Tag;
         if (!pCommitted) {
-            tag->FID = before.ID;
-            tag->FIDTeam = before.IDTeam;
-            tag->FIDTreeNode = before.IDTreeNode;
-            tag->FChanges = before.Changes;
+            tag.FID = before.ID;
+            tag.FIDTeam = before.IDTeam;
+            tag.FIDTreeNode = before.IDTreeNode;
+            tag.FChanges = before.Changes;
         }
-        tag->FKeptBeforeStore = false;
+        tag.FKeptBeforeStore = false;
     }
     FBeforeStore.clear();
     FStoring = false;
@@ -957,6 +960,6 @@ void TVideoTagList::EndStore(bool pCommitted)
 
 void TVideoTagList::KeepBeforeStore(TVideoTag &pTag)
 {
-    FBeforeStore.emplace_back(&pTag, TVideoTagStoreState{pTag.FID, pTag.FIDTeam, pTag.FIDTreeNode, pTag.FChanges});
+    FBeforeStore.push_back({&pTag, pTag.FID, pTag.FIDTeam, pTag.FIDTreeNode, pTag.FChanges});
     pTag.FKeptBeforeStore = true;
 }

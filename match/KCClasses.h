@@ -16,7 +16,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 struct TPeriodTimes
@@ -241,15 +240,6 @@ private:
     bool FKeptBeforeStore = false; // the running store keeps what the tag had
 };
 
-// What storing changes in a tag: given back when the store is rolled back.
-struct TVideoTagStoreState
-{
-    QVariant ID;
-    QVariant IDTeam;
-    QVariant IDTreeNode;
-    TVideoTagChanges Changes = tvAll;
-};
-
 // The tags of one match; owns them. Loads from and stores into table Tags.
 class TVideoTagList
 {
@@ -287,7 +277,8 @@ public:
     // transaction (or in the caller's): all of them are stored, or nothing changes and
     // the answer is false (a database error is shown). Rows of removed tags are
     // deleted, changed tags updated, new ones appended and given their keys; the rows
-    // of unchanged tags are not written.
+    // of unchanged tags are not written. Inside a store the caller began, the caller's
+    // EndStore gives back the keys of a failed Save.
     bool Save(const QVariant &pIDMatch);
 
     // A caller whose transaction around Save may be rolled back begins the store
@@ -317,7 +308,17 @@ private:
     std::vector<std::unique_ptr<TVideoTag>> FItems;
     std::optional<TLoadedRows> FLoadedRows;
     bool FStoring = false;
+    // What storing changed in a tag, given back when the store is rolled back.
+    struct TStateBeforeStore
+    {
+        TVideoTag *Tag;
+        QVariant ID;
+        QVariant IDTeam;
+        QVariant IDTreeNode;
+        TVideoTagChanges Changes;
+    };
+
     // Only the tags a store changes: copying every tag's state made a store of one
     // change cost as much as walking all of them.
-    std::vector<std::pair<TVideoTag *, TVideoTagStoreState>> FBeforeStore;
+    std::vector<TStateBeforeStore> FBeforeStore;
 };

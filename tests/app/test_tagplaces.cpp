@@ -9,6 +9,7 @@
 #include "KCTreeView.h"
 #include "KCVideoTagView.h"
 #include "MatchDBTestSupport.h"
+#include "MatchDialogAnswers.h"
 #include "RWDataAccess.h"
 #include "TestSupport.h"
 
@@ -25,24 +26,6 @@
 #include <string>
 
 namespace {
-
-class TNewMatchDialogs : public IMatchDialogs
-{
-public:
-    bool EditMatch(TMatch &vMatch, bool, bool, const QString &) override
-    {
-        vMatch.SetDate(QDate(2026, 5, 9));
-        vMatch.SetHomeTeam("Heim");
-        vMatch.SetGuestTeam("Gast");
-        return true;
-    }
-    bool ChooseMatch(QVariant &vMatchID) override
-    {
-        vMatchID = Chosen;
-        return true;
-    }
-    QVariant Chosen;
-};
 
 // A stored match of Heim and Gast with the categories Heim\Angriff and Gast\Abwehr
 // and the tags Pass and Schuss in Angriff, reopened as the main window opens it.
@@ -130,7 +113,7 @@ public:
     TTempProgramDir Dir;
     TKCSettings Settings;
     TMessageRecorder Messages;
-    TNewMatchDialogs Dialogs;
+    TMatchDialogAnswers Dialogs;
     TMatchHandler Handler{&Dialogs};
     TVideoTagView View;
     TMatchTagViewLink Link{View};

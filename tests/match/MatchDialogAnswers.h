@@ -7,8 +7,8 @@
 #include <QVariant>
 
 // Answers the match dialogs as a user would: a new match of Heim and Gast, and the
-// stored match Chosen when one is set.
-class TBenchMatchDialogs : public IMatchDialogs
+// stored match Chosen when one is set. Tests and benchmarks share it.
+class TMatchDialogAnswers : public IMatchDialogs
 {
 public:
     bool EditMatch(TMatch &vMatch, bool, bool, const QString &) override
