@@ -62,7 +62,8 @@ TEST(ODBCRouteTest, ConnectionStringsLeadToTheirODBCEntries)
     file.write("; written by hand\r\n[ODBC]\r\nDRIVER=MariaDB Unicode\r\nSERVER = db.example.org\r\nPWD=a;b\r\n"
                "[Other]\r\nSERVER=wrong\r\n");
     file.close();
-    const QString fileDSN = "FileDSN=" + dsnFile + ";UID=u";
+    // Kept here: the cases point into its bytes.
+    const QByteArray fileDSN = ("FileDSN=" + dsnFile + ";UID=u").toUtf8();
     const TRouteCase cases[] = {
         {"Provider=MSDASQL.1;Data Source=kickclock", "DSN=kickclock"},
         {"Provider=MSDASQL.1;Persist Security Info=False;User ID=u;Password=p;Data Source=club;Initial Catalog=kc",
@@ -71,7 +72,7 @@ TEST(ODBCRouteTest, ConnectionStringsLeadToTheirODBCEntries)
          "DRIVER={MariaDB Unicode};SERVER=h;UID=u"},
         {"DSN=club;UID=u", "DSN=club;UID=u"},
         {"Driver={MariaDB Unicode};Server=h", "Driver={MariaDB Unicode};Server=h"},
-        {qPrintable(fileDSN), "DRIVER=MariaDB Unicode;SERVER=db.example.org;PWD={a;b};UID=u"},
+        {fileDSN.constData(), "DRIVER=MariaDB Unicode;SERVER=db.example.org;PWD={a;b};UID=u"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\kc\\kickclock.mdb", std::nullopt},
         {"Provider=SQLite;Data Source=/tmp/x.db", std::nullopt},
         {"Data Source=club", std::nullopt},

@@ -212,7 +212,9 @@ TEST_F(VLCPlayer, RateWithinLimitsSetsRateAndMutesAwayFromNormalSpeed)
     for (const auto &c : cases) {
         Player->SetPlayRate(c.Rate);
         EXPECT_FLOAT_EQ(Player->PlayRate(), c.ExpectedRate) << "rate " << c.Rate;
-        EXPECT_EQ(EngineMute(*Player), c.ExpectedMute) << "rate " << c.Rate;
+        // libvlc applies the mute on its own thread.
+        EXPECT_TRUE(WaitUntil([&] { return EngineMute(*Player) == c.ExpectedMute; }))
+            << "rate " << c.Rate << ", mute " << EngineMute(*Player);
     }
 }
 
