@@ -20,9 +20,9 @@ constexpr qint64 MaxControlFileSize = 1024 * 1024;
 
 struct TRWUpdateFileEntry
 {
-    QString Source; // below the update folder on the server
-    QString Target; // below the program folder, as the control file names it
-    QString Sha256; // hexadecimal; empty when the control file names none
+    QString Source;   // below the update folder on the server
+    QString Target;   // below the program folder, as the control file names it
+    QString Sha256;   // hexadecimal; empty when the control file names none
     qint64 Size = -1; // bytes; -1 when the control file names no readable size
 };
 

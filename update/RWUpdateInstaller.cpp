@@ -14,17 +14,13 @@ namespace {
 
 const QString StagingPrefix = QStringLiteral(".update-");
 
-bool IsThere(const QString &path)
-{
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
-
 // A file renamed into place must be on disk before the journal says it may be.
 void SyncToDisk(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
-        throw ERWError(QStringLiteral("Die Datei %1 kann nicht gesichert werden: %2").arg(fileName, file.errorString()));
+        throw ERWError(
+            QStringLiteral("Die Datei %1 kann nicht gesichert werden: %2").arg(fileName, file.errorString()));
 }
 
 // Run rights for whoever may read it.
@@ -44,34 +40,9 @@ void MakeRunnable(const QString &fileName)
 QStringList MissingFolders(const QString &folder)
 {
     QStringList missing;
-    for (QString path = folder; !IsThere(path); path = QFileInfo(path).path())
+    for (QString path = folder; !PathIsThere(path); path = QFileInfo(path).path())
         missing.prepend(path);
     return missing;
-}
-
-bool CanComplete(const TRWJournalState &state)
-{
-    for (int i = state.Done; i < state.Steps.size(); ++i) {
-        const TRWUpdateStep &step = state.Steps[i];
-        // The step the crash may have caught ran when its file is already in place.
-        const bool mayHaveRun = i == state.Done && IsThere(step.To);
-        if (UpdateStepImpossible(step) && !mayHaveRun)
-            return false;
-    }
-    return true;
-}
-
-bool Complete(TRWUpdateJournal &journal, const TRWJournalState &state)
-{
-    try {
-        for (int i = state.Done; i < state.Steps.size(); ++i) {
-            RunUpdateStep(state.Steps[i]);
-            journal.StepDone(i);
-        }
-        return true;
-    } catch (const ERWError &) {
-        return false;
-    }
 }
 
 } // namespace
@@ -95,9 +66,9 @@ QString TRWUpdateStaging::AsideFileName(int pIndex) const
     return FDir.filePath(QStringLiteral("old-%1").arg(pIndex));
 }
 
-QString TRWUpdateStaging::JournalFileName() const
+QString TRWUpdateStaging::JournalFileName(const QString &pStagingDir)
 {
-    return FDir.filePath(QStringLiteral("journal"));
+    return pStagingDir + QStringLiteral("/journal");
 }
 
 QStringList TRWUpdateStaging::FoldersIn(const QString &pProgramDir)
@@ -130,7 +101,10 @@ bool IsProgramFile(const QString &pFileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray start = file.read(4);
-    return start == QByteArrayLiteral("\x7f" "ELF") || start.startsWith("#!");
+    return start
+               == QByteArrayLiteral("\x7f"
+                                    "ELF")
+           || start.startsWith("#!");
 }
 
 TRWUpdateInstaller::TRWUpdateInstaller(TRWUpdateStaging &pStaging, const QString &pProgramFile)
@@ -150,12 +124,12 @@ QList<TRWUpdateStep> TRWUpdateInstaller::Plan(const QList<TRWStagedFile> &pFiles
             if (!steps.contains(step))
                 steps.append(step);
         }
-        if (IsThere(target)) {
+        if (PathIsThere(target)) {
             // The new file keeps the rights of the one it replaces (the program stays executable).
             QFile::setPermissions(staged, QFile::permissions(target));
             if (target == FProgramFile) {
                 const QString backup = BackupFileName(target);
-                if (IsThere(backup))
+                if (PathIsThere(backup))
                     steps.append({TRWUpdateStepKind::Move, backup, FStaging.AsideFileName(i)});
                 steps.append({TRWUpdateStepKind::Keep, target, backup});
             } else {
@@ -174,7 +148,7 @@ void TRWUpdateInstaller::Install(const QList<TRWStagedFile> &pFiles)
     const QList<TRWUpdateStep> steps = Plan(pFiles);
     for (const TRWStagedFile &file : pFiles)
         SyncToDisk(file.Staged);
-    TRWUpdateJournal journal(FStaging.JournalFileName(), QFileInfo(FStaging.Path()).path());
+    TRWUpdateJournal journal(TRWUpdateStaging::JournalFileName(FStaging.Path()), QFileInfo(FStaging.Path()).path());
     journal.Begin(steps);
     try {
         for (int i = 0; i < steps.size(); ++i) {
@@ -192,39 +166,9 @@ void TRWUpdateInstaller::Install(const QList<TRWStagedFile> &pFiles)
         if (UndoUpdateSteps(steps))
             throw;
         FStaging.KeepOnDisk();
-        throw ERWError(e.Message() + QStringLiteral("\n\nDas Update konnte nicht rückgängig gemacht werden. Die "
-                                                    "bisherigen Dateien liegen in %1")
-                                         .arg(FStaging.Path()));
+        throw ERWError(e.Message()
+                       + QStringLiteral("\n\nDas Update konnte nicht rückgängig gemacht werden. Die "
+                                        "bisherigen Dateien liegen in %1")
+                             .arg(FStaging.Path()));
     }
-}
-
-TRWRecovery RecoverStagingFolder(const QString &pStagingDir, const QString &pProgramDir)
-{
-    QLockFile lock(TRWUpdateStaging::LockFileName(pStagingDir));
-    lock.setStaleLockTime(0); // only a lock whose program ended is stale
-    if (!lock.tryLock(0))
-        return TRWRecovery::Busy;
-    const auto removeFolder = [&] {
-        lock.unlock();
-        QDir(pStagingDir).removeRecursively();
-    };
-    TRWUpdateJournal journal(pStagingDir + QStringLiteral("/journal"), pProgramDir);
-    if (!IsThere(journal.FileName())) {
-        removeFolder();
-        return TRWRecovery::Dropped;
-    }
-    const TRWJournalState state = journal.Read();
-    if (!state.UndoBegun && CanComplete(state) && Complete(journal, state)) {
-        removeFolder();
-        return TRWRecovery::Completed;
-    }
-    try {
-        journal.UndoBegun();
-    } catch (const ERWError &) {
-        // The undo goes by the file system.
-    }
-    if (!UndoUpdateSteps(state.Steps))
-        return TRWRecovery::UndoFailed;
-    removeFolder();
-    return TRWRecovery::Undone;
 }

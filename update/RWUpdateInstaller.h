@@ -5,7 +5,7 @@
 // Then they move into place as one step: every replaced file is first kept (a hard
 // link), so a target always holds its old or its new content, and a journal in the
 // staging folder lets the next start complete or undo an installation a crash
-// interrupted (RecoverInterruptedUpdates).
+// interrupted (RWUpdateRecovery.h).
 
 #include "RWUpdateSteps.h"
 
@@ -29,7 +29,6 @@ public:
     QString StagedFileName(int pIndex) const;
     // Where a replaced file is kept until the installation is complete.
     QString AsideFileName(int pIndex) const;
-    QString JournalFileName() const;
     // The folder stays after this object: it holds the only copy of old files.
     void KeepOnDisk() { FDir.setAutoRemove(false); }
 
@@ -37,6 +36,7 @@ public:
     static QStringList FoldersIn(const QString &pProgramDir);
     // The lock file a staging folder's owner holds while it lives.
     static QString LockFileName(const QString &pStagingDir);
+    static QString JournalFileName(const QString &pStagingDir);
 
 private:
     QTemporaryDir FDir; // removed with everything left in it
@@ -77,16 +77,3 @@ private:
     TRWUpdateStaging &FStaging;
     QString FProgramFile;
 };
-
-enum class TRWRecovery {
-    Completed,  // every step of the installation ran
-    Undone,     // the program folder is as it was before
-    UndoFailed, // the staging folder stays, with the old files
-    Dropped,    // a download that never got to the installation
-    Busy,       // another running program owns the folder
-};
-
-// Completes an installation that a crash interrupted when every file it still needs
-// is there and no undo had begun, else undoes it. Throws ERWError when its journal
-// cannot be read (the folder then stays).
-TRWRecovery RecoverStagingFolder(const QString &pStagingDir, const QString &pProgramDir);

@@ -58,13 +58,14 @@ void TRWUpdateJournal::Begin(const QList<TRWUpdateStep> &pSteps)
     if (file.open(QIODevice::WriteOnly)) {
         file.write(Header + '\n');
         for (const TRWUpdateStep &step : pSteps)
-            file.write(QByteArray(KindWord(step.Kind)) + ' ' +
-                       QUrl::toPercentEncoding(step.From.isEmpty() ? QString() : programDir.relativeFilePath(step.From)) +
-                       ' ' + QUrl::toPercentEncoding(programDir.relativeFilePath(step.To)) + '\n');
+            file.write(
+                QByteArray(KindWord(step.Kind)) + ' '
+                + QUrl::toPercentEncoding(step.From.isEmpty() ? QString() : programDir.relativeFilePath(step.From))
+                + ' ' + QUrl::toPercentEncoding(programDir.relativeFilePath(step.To)) + '\n');
     }
     if (!file.commit())
-        throw ERWError(
-            QStringLiteral("Das Protokoll des Updates %1 kann nicht geschrieben werden: %2").arg(FFileName, file.errorString()));
+        throw ERWError(QStringLiteral("Das Protokoll des Updates %1 kann nicht geschrieben werden: %2")
+                           .arg(FFileName, file.errorString()));
 }
 
 void TRWUpdateJournal::StepDone(int pIndex)
@@ -81,9 +82,10 @@ void TRWUpdateJournal::Append(const QByteArray &pLine)
 {
     QFile file(FFileName);
     const QByteArray line = pLine + '\n';
-    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        throw ERWError(
-            QStringLiteral("Das Protokoll des Updates %1 kann nicht geschrieben werden: %2").arg(FFileName, file.errorString()));
+    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush()
+        || ::fsync(file.handle()) != 0)
+        throw ERWError(QStringLiteral("Das Protokoll des Updates %1 kann nicht geschrieben werden: %2")
+                           .arg(FFileName, file.errorString()));
 }
 
 TRWJournalState TRWUpdateJournal::Read() const

@@ -69,8 +69,7 @@ QByteArray TrustedUpdateKey()
     return key;
 }
 
-bool IsValidUpdateSignature(const QByteArray &pMessage, const QByteArray &pSignatureText,
-                            const QByteArray &pPublicKey)
+bool IsValidUpdateSignature(const QByteArray &pMessage, const QByteArray &pSignatureText, const QByteArray &pPublicKey)
 {
     InitSodium();
     const QByteArray signature = DecodeBase64Exactly(pSignatureText, crypto_sign_BYTES);
@@ -79,5 +78,6 @@ bool IsValidUpdateSignature(const QByteArray &pMessage, const QByteArray &pSigna
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                        reinterpret_cast<const unsigned char *>(pMessage.constData()),
                                        static_cast<unsigned long long>(pMessage.size()),
-                                       reinterpret_cast<const unsigned char *>(pPublicKey.constData())) == 0;
+                                       reinterpret_cast<const unsigned char *>(pPublicKey.constData()))
+           == 0;
 }

@@ -23,8 +23,7 @@ QByteArray TrustedUpdateKey();
 
 // Whether pSignatureText (the .sig file's content) is a valid signature of pMessage by
 // pPublicKey (32 raw bytes). Anything malformed answers false.
-bool IsValidUpdateSignature(const QByteArray &pMessage, const QByteArray &pSignatureText,
-                            const QByteArray &pPublicKey);
+bool IsValidUpdateSignature(const QByteArray &pMessage, const QByteArray &pSignatureText, const QByteArray &pPublicKey);
 
 // The bytes of a base64 text of exactly pSize bytes (surrounding white space ignored);
 // empty when it is anything else.

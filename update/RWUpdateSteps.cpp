@@ -11,12 +11,6 @@
 
 namespace {
 
-// A broken link is there too.
-bool IsThere(const QString &path)
-{
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
-
 // Unlike QFile::rename, replaces an existing target atomically.
 bool Rename(const QString &from, const QString &to)
 {
@@ -50,15 +44,15 @@ bool UndoStep(const QList<TRWUpdateStep> &steps, qsizetype index)
         QDir().rmdir(step.To);
         return true;
     case TRWUpdateStepKind::Keep:
-        if (!IsThere(step.To))
+        if (!PathIsThere(step.To))
             return true;
-        if (!IsThere(step.From))
+        if (!PathIsThere(step.From))
             return Rename(step.To, step.From);
         return QFile::remove(step.To);
     case TRWUpdateStepKind::Move:
         if (const TRWUpdateStep *keep = KeepOf(steps, index))
-            return !IsThere(keep->To) || Rename(keep->To, step.To);
-        if (IsThere(step.From) || !IsThere(step.To))
+            return !PathIsThere(keep->To) || Rename(keep->To, step.To);
+        if (PathIsThere(step.From) || !PathIsThere(step.To))
             return true;
         return Rename(step.To, step.From);
     }
@@ -66,6 +60,11 @@ bool UndoStep(const QList<TRWUpdateStep> &steps, qsizetype index)
 }
 
 } // namespace
+
+bool PathIsThere(const QString &pPath)
+{
+    return QFileInfo::exists(pPath) || QFileInfo(pPath).isSymLink();
+}
 
 void RunUpdateStep(const TRWUpdateStep &pStep)
 {
@@ -75,11 +74,11 @@ void RunUpdateStep(const TRWUpdateStep &pStep)
             throw ERWError(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden").arg(pStep.To));
         return;
     case TRWUpdateStepKind::Keep:
-        if (!IsThere(pStep.To))
+        if (!PathIsThere(pStep.To))
             Keep(pStep.From, pStep.To);
         return;
     case TRWUpdateStepKind::Move:
-        if (!IsThere(pStep.From) && IsThere(pStep.To))
+        if (!PathIsThere(pStep.From) && PathIsThere(pStep.To))
             return;
         if (!Rename(pStep.From, pStep.To))
             throw ERWError(
@@ -90,7 +89,7 @@ void RunUpdateStep(const TRWUpdateStep &pStep)
 
 bool UpdateStepImpossible(const TRWUpdateStep &pStep)
 {
-    return pStep.Kind == TRWUpdateStepKind::Move && !IsThere(pStep.From);
+    return pStep.Kind == TRWUpdateStepKind::Move && !PathIsThere(pStep.From);
 }
 
 bool UndoUpdateSteps(const QList<TRWUpdateStep> &pSteps)

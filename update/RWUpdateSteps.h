@@ -22,6 +22,9 @@ struct TRWUpdateStep
     bool operator==(const TRWUpdateStep &) const = default;
 };
 
+// Whether something is at the path; a broken link is too.
+bool PathIsThere(const QString &pPath);
+
 // Runs the step; a step that already ran is left as it is. Throws ERWError.
 void RunUpdateStep(const TRWUpdateStep &pStep);
 

@@ -6,6 +6,7 @@
 #include "RWProgress.h"
 #include "RWUpdateControl.h"
 #include "RWUpdateInstaller.h"
+#include "RWUpdateRecovery.h"
 #include "RWUpdateSignature.h"
 #include "RWUtils.h"
 
@@ -236,8 +237,9 @@ void RecoverInterruptedUpdates()
         try {
             switch (RecoverStagingFolder(folder, ProgramDir())) {
             case TRWRecovery::Completed:
-                ShowInfo(QStringLiteral("Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte "
-                                        "Anwendung neu starten"));
+                ShowInfo(
+                    QStringLiteral("Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte "
+                                   "Anwendung neu starten"));
                 break;
             case TRWRecovery::Undone:
                 ShowInfo(QStringLiteral("Ein unterbrochenes Update wurde rückgängig gemacht"));

@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HTTPSizeLimit,
                          ::testing::Values(TLimitCase{"named too large", TServeMode::Normal, 50001, false, false},
                                            TLimitCase{"ranged too large", TServeMode::Normal, 256000, true, false},
                                            TLimitCase{"unnamed too large", TServeMode::NoLength, 256000, true, true},
-                                           TLimitCase{"longer than named", TServeMode::LongerThanHead, 1000, false, true}),
+                                           TLimitCase{"longer than named", TServeMode::LongerThanHead, 1000, false,
+                                                      true}),
                          [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(HTTPServerTest, MemoryGetStopsAtTheLimit)

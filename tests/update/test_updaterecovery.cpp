@@ -1,3 +1,4 @@
+#include "RWExceptions.h"
 #include "RWProgram.h"
 #include "RWUpdateFiles.h"
 #include "RWUpdateInstaller.h"
@@ -30,7 +31,8 @@ struct TNewFile
 // 5 and 6 create data/new, 7 move tool.sh in, 8 move x.dat in.
 QList<TNewFile> Release()
 {
-    return {{QFileInfo(ProgramFilePath()).fileName(), "\x7f" "ELF new program"},
+    return {{QFileInfo(ProgramFilePath()).fileName(), "\x7f"
+                                                      "ELF new program"},
             {"readme.txt", "new readme"},
             {"data/new/tool.sh", "#!/bin/sh\necho new\n"},
             {"data/new/x.dat", "new data"}};
@@ -143,8 +145,8 @@ protected:
     QMap<QString, QString> Before;
 };
 
-const QString CompletedText =
-    QStringLiteral("Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte Anwendung neu starten !");
+const QString CompletedText = QStringLiteral(
+    "Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte Anwendung neu starten !");
 const QString UndoneText = QStringLiteral("Ein unterbrochenes Update wurde rückgängig gemacht !");
 
 enum class TAfterKill { Nothing, StagedFileLost, UndoHadBegun };
@@ -164,10 +166,11 @@ TEST_P(InterruptedInstall, NextStartCompletesOrUndoesIt)
 {
     const QString staging = InstallAndKillAfterStep(GetParam().StopAfter);
     ASSERT_TRUE(QFileInfo(staging).isDir());
-    if (GetParam().After == TAfterKill::StagedFileLost)
+    if (GetParam().After == TAfterKill::StagedFileLost) {
         ASSERT_TRUE(QFile::remove(staging + "/new-3"));
+    }
     if (GetParam().After == TAfterKill::UndoHadBegun)
-        TRWUpdateJournal(staging + "/journal", Dir.Path()).UndoBegun();
+        TRWUpdateJournal(TRWUpdateStaging::JournalFileName(staging), Dir.Path()).UndoBegun();
 
     RecoverInterruptedUpdates();
 
@@ -183,15 +186,14 @@ TEST_P(InterruptedInstall, NextStartCompletesOrUndoesIt)
     EXPECT_TRUE(Messages.Requests.isEmpty()) << "repaired once";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InterruptedInstall,
-    ::testing::Values(TRecoveryCase{"KeptProgramNothingRenamedYet", 1, TAfterKill::Nothing, true},
-                      TRecoveryCase{"BetweenProgramAndReadme", 2, TAfterKill::Nothing, true},
-                      TRecoveryCase{"ReadmeKeptNotYetRenamed", 3, TAfterKill::Nothing, true},
-                      TRecoveryCase{"BeforeTheLastRename", 7, TAfterKill::Nothing, true},
-                      TRecoveryCase{"StagedFileLost", 4, TAfterKill::StagedFileLost, false},
-                      TRecoveryCase{"UndoHadBegun", 2, TAfterKill::UndoHadBegun, false}),
-    [](const auto &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedInstall,
+                         ::testing::Values(TRecoveryCase{"KeptProgramNothingRenamedYet", 1, TAfterKill::Nothing, true},
+                                           TRecoveryCase{"BetweenProgramAndReadme", 2, TAfterKill::Nothing, true},
+                                           TRecoveryCase{"ReadmeKeptNotYetRenamed", 3, TAfterKill::Nothing, true},
+                                           TRecoveryCase{"BeforeTheLastRename", 7, TAfterKill::Nothing, true},
+                                           TRecoveryCase{"StagedFileLost", 4, TAfterKill::StagedFileLost, false},
+                                           TRecoveryCase{"UndoHadBegun", 2, TAfterKill::UndoHadBegun, false}),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 // The readme's old content cannot go back while a folder holds its place: the staging
 // folder with the old content stays until a later start can finish the undo.

@@ -1,3 +1,4 @@
+#include "RWExceptions.h"
 #include "RWProgram.h"
 #include "RWUpdateControl.h"
 #include "RWUpdateSignature.h"
@@ -101,8 +102,8 @@ TEST_F(WebUpdateTest, SignedControlFileOffersTheUpdate)
 {
     Publish({NewProgram()});
     EXPECT_EQ(Process(), urUnknown); // the question was answered No
-    EXPECT_EQ(MessageTexts(),
-              QStringList{"Es ist eine neue Version (" + NewerVersion() + ") verfügbar, soll diese jetzt geladen werden?"});
+    EXPECT_EQ(MessageTexts(), QStringList{"Es ist eine neue Version (" + NewerVersion()
+                                          + ") verfügbar, soll diese jetzt geladen werden?"});
 }
 
 // The key file beside the program replaces the compiled key, it does not add to it.
@@ -131,7 +132,8 @@ TEST_F(WebUpdateTest, UnreadableKeyFileIsNamedAndTrustsNothing)
     EXPECT_TRUE(Messages.Requests.isEmpty());
     EXPECT_FALSE(RunUpdateCheck(Server.Url(), false, nullptr));
     ASSERT_EQ(Messages.Requests.size(), 1);
-    EXPECT_TRUE(Messages.Requests.first().Text.contains("kickclock-update.key")) << MessageTexts().join("").toStdString();
+    EXPECT_TRUE(Messages.Requests.first().Text.contains("kickclock-update.key"))
+        << MessageTexts().join("").toStdString();
     EXPECT_EQ(FileRequests(), QStringList());
 }
 
@@ -139,7 +141,9 @@ TEST_F(WebUpdateTest, UnreadableKeyFileIsNamedAndTrustsNothing)
 TEST_F(WebUpdateTest, ControlFileUpToOneMebibyte)
 {
     const QByteArray release = PublishFiles({NewProgram()});
-    const auto padded = [&](qsizetype size) { return release + "\n<!--" + QByteArray(size - release.size() - 8, 'x') + "-->"; };
+    const auto padded = [&](qsizetype size) {
+        return release + "\n<!--" + QByteArray(size - release.size() - 8, 'x') + "-->";
+    };
     const QByteArray atLimit = padded(MaxControlFileSize);
     ASSERT_EQ(atLimit.size(), MaxControlFileSize);
     ServeControl(atLimit, Keys.SignatureLine(atLimit));

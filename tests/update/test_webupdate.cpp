@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Programmdatei"},
         THostileCase{"LargerThanItsControlEntry",
                      [](const TReleaseFile &p) {
-                         return QList<TReleaseFile>{{"x.dat", Data}, {p.Target, p.Content, TServeMode::Normal, "computed", "1000"}};
+                         return QList<TReleaseFile>{{"x.dat", Data},
+                                                    {p.Target, p.Content, TServeMode::Normal, "computed", "1000"}};
                      },
                      "größer als erlaubt"},
         THostileCase{"SentBeyondItsControlEntryWithoutLength",
@@ -140,12 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                          return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Huge}};
                      },
                      "größer als erlaubt"},
-        THostileCase{"ControlEntryNamesMoreThan512MiB",
-                     [](const TReleaseFile &p) {
-                         return QList<TReleaseFile>{
-                             p, {"x.dat", Data, TServeMode::Huge, "computed", QString::number(HugeSize)}};
-                     },
-                     "größer als erlaubt"},
+        THostileCase{
+            "ControlEntryNamesMoreThan512MiB",
+            [](const TReleaseFile &p) {
+                return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Huge, "computed", QString::number(HugeSize)}};
+            },
+            "größer als erlaubt"},
         THostileCase{"MoveFailsAfterProgramReplaced",
                      [](const TReleaseFile &p) {
                          return QList<TReleaseFile>{p, {"readme.txt/x.dat", Data}};

@@ -45,8 +45,9 @@ std::optional<TBytes> FromBase64(const std::string &text, size_t size)
     size_t length = 0;
     const char *end = nullptr;
     if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), " \t\r\n", &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        length != size || end != text.data() + text.size())
+                          sodium_base64_VARIANT_ORIGINAL)
+            != 0
+        || length != size || end != text.data() + text.size())
         return std::nullopt;
     return bytes;
 }
@@ -92,11 +93,11 @@ int KeyGen(const std::string &secretFile, const std::string &publicFile)
     const bool secretWritten = WriteNewFile(secretFile, ToBase64(secretKey) + '\n', 0600);
     sodium_memzero(secretKey.data(), secretKey.size());
     if (!secretWritten)
-        return Fail("Der geheime Schlüssel kann nicht nach " + secretFile +
-                    " geschrieben werden (die Datei darf noch nicht bestehen)");
+        return Fail("Der geheime Schlüssel kann nicht nach " + secretFile
+                    + " geschrieben werden (die Datei darf noch nicht bestehen)");
     if (!WriteNewFile(publicFile, publicLine + '\n', 0644))
-        return Fail("Der öffentliche Schlüssel kann nicht nach " + publicFile +
-                    " geschrieben werden (die Datei darf noch nicht bestehen)");
+        return Fail("Der öffentliche Schlüssel kann nicht nach " + publicFile
+                    + " geschrieben werden (die Datei darf noch nicht bestehen)");
     std::cout << publicLine << '\n';
     return 0;
 }
