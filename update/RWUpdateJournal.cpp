@@ -39,6 +39,12 @@ std::optional<TRWUpdateStepKind> KindOf(const QByteArray &word)
     return std::nullopt;
 }
 
+// A path relative to the program folder, one word in its line and readable by a person.
+QByteArray JournalPath(const QDir &programDir, const QString &path)
+{
+    return path.isEmpty() ? QByteArray() : QUrl::toPercentEncoding(programDir.relativeFilePath(path), "/");
+}
+
 ERWError Unreadable(const QString &fileName)
 {
     return ERWError(QStringLiteral("Das Protokoll des Updates %1 ist nicht lesbar").arg(fileName));
@@ -58,10 +64,8 @@ void TRWUpdateJournal::Begin(const QList<TRWUpdateStep> &pSteps)
     if (file.open(QIODevice::WriteOnly)) {
         file.write(Header + '\n');
         for (const TRWUpdateStep &step : pSteps)
-            file.write(
-                QByteArray(KindWord(step.Kind)) + ' '
-                + QUrl::toPercentEncoding(step.From.isEmpty() ? QString() : programDir.relativeFilePath(step.From))
-                + ' ' + QUrl::toPercentEncoding(programDir.relativeFilePath(step.To)) + '\n');
+            file.write(QByteArray(KindWord(step.Kind)) + ' ' + JournalPath(programDir, step.From) + ' '
+                       + JournalPath(programDir, step.To) + '\n');
     }
     if (!file.commit())
         throw ERWError(QStringLiteral("Das Protokoll des Updates %1 kann nicht geschrieben werden: %2")

@@ -245,6 +245,34 @@ TEST_F(UpdateRecoveryTest, FailedUndoDuringInstallKeepsTheOldFiles)
     EXPECT_EQ(Snapshot(Dir.Path()), Before);
 }
 
+// Every name a control file may give its target reads back from the journal as it was.
+TEST(UpdateJournal, KeepsStepsWithAnyNameAndCountsOnlyWholeLines)
+{
+    TTempProgramDir dir;
+    const QString journalFile = dir.FilePath(".update-abcdef/journal");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(journalFile).path()));
+    const QList<TRWUpdateStep> steps{
+        {TRWUpdateStepKind::Folder, {}, dir.FilePath("neue Daten")},
+        {TRWUpdateStepKind::Keep, dir.FilePath("a b\tc%41\nd"), dir.FilePath(".update-abcdef/old-1")},
+        {TRWUpdateStepKind::Move, dir.FilePath(".update-abcdef/new-1"), dir.FilePath("neue Daten/Übersicht 100%.txt")}};
+    TRWUpdateJournal journal(journalFile, dir.Path());
+    journal.Begin(steps);
+    journal.StepDone(0);
+    journal.StepDone(1);
+
+    TRWJournalState state = journal.Read();
+    EXPECT_EQ(state.Steps, steps);
+    EXPECT_EQ(state.Done, 2);
+    EXPECT_FALSE(state.UndoBegun);
+
+    QFile file(journalFile);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("done 2"); // the crash came before the line ended
+    file.close();
+    state = journal.Read();
+    EXPECT_EQ(state.Done, 2);
+}
+
 TEST_F(UpdateRecoveryTest, LeftoverDownloadIsDroppedAndARunningOneLeftAlone)
 {
     QString leftover;
