@@ -4,6 +4,7 @@
 #include "RWExportUi.h"
 #include "RWProgram.h"
 #include "RWUiPresenters.h"
+#include "RWWebUpdate.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,6 +26,10 @@ int main(int argc, char **argv)
     icon.addFile(QStringLiteral(":/icons/kickclock-48.png"));
     icon.addFile(QStringLiteral(":/icons/kickclock-128.png"));
     QApplication::setWindowIcon(icon);
+
+    // Before anything of the program folder is used, an update a crash cut off is
+    // completed or undone.
+    RecoverInterruptedUpdates();
 
     // The settings object exists before the main window and outlives it.
     TKCSettings settings;

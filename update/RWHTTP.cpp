@@ -14,6 +14,7 @@ struct TRWHTTP::TRequest
     bool Head = false;
     QString Range;                // "from-to" or "from-"; empty for the whole resource
     qint64 RangeStart = 0;        // where the partial content must begin
+    qint64 Limit = -1;            // the most body bytes this request may deliver; -1: any
     QIODevice *Sink = nullptr;    // body to the stream ...
     QByteArray *Buffer = nullptr; // ... or to memory
 };
@@ -30,6 +31,7 @@ struct TTransfer
     qint64 RangeStart = 0;
     bool BodyChecked = false;
     qint64 Received = 0;
+    qint64 Limit = -1;
     QString StatusLine;
     qint64 ContentRangeStart = -1;
     QString Failure; // why the body was refused
@@ -83,6 +85,10 @@ size_t ReceiveBody(char *data, size_t size, size_t count, void *userData)
     const qint64 length = static_cast<qint64>(size * count);
     if (!AcceptBody(transfer))
         return 0;
+    if (transfer.Limit >= 0 && transfer.Received + length > transfer.Limit) {
+        transfer.Failure = QStringLiteral("Die Datei ist größer als erlaubt (mehr als %1 Byte)").arg(transfer.Limit);
+        return 0;
+    }
     if (transfer.Stream) {
         if (transfer.Stream->write(data, length) != length)
             return 0;
@@ -165,6 +171,7 @@ qint64 TRWHTTP::Perform(const TRequest &pRequest)
     transfer.Buffer = pRequest.Buffer;
     transfer.ExpectPartial = !pRequest.Range.isEmpty();
     transfer.RangeStart = pRequest.RangeStart;
+    transfer.Limit = pRequest.Limit;
     SetRequestOptions(transfer, encodedUrl, range, pRequest.Head, FConnectTimeout);
 
     const CURLcode result = curl_easy_perform(curl);
@@ -191,6 +198,7 @@ QByteArray TRWHTTP::Get()
     if (FCurl && !URL().isEmpty()) {
         TRequest request;
         request.Buffer = &body;
+        request.Limit = FMaxSize;
         Perform(request);
     }
     return body;
@@ -217,15 +225,26 @@ void TRWHTTP::CheckReceived(qint64 pReceived, qint64 pExpected) const
                              .arg(pExpected));
 }
 
+void TRWHTTP::CheckSize(qint64 pSize) const
+{
+    if (FMaxSize >= 0 && pSize > FMaxSize)
+        throw EHTTPError(QStringLiteral("Die Datei %1 ist größer als erlaubt (%2 statt höchstens %3 Byte)")
+                             .arg(URL())
+                             .arg(pSize)
+                             .arg(FMaxSize));
+}
+
 void TRWHTTP::Get(QIODevice *pStream)
 {
     if (!FCurl || !pStream || URL().isEmpty())
         return;
     FCanceled = false;
     const qint64 size = GetFileSize();
+    CheckSize(size);
     if (!OnProgress || size < RangeSize) {
         TRequest request;
         request.Sink = pStream;
+        request.Limit = size >= 0 ? size : FMaxSize;
         CheckReceived(Perform(request), size);
         return;
     }
@@ -241,6 +260,7 @@ void TRWHTTP::GetRanges(QIODevice &pStream, qint64 pSize)
         TRequest request;
         request.Sink = &pStream;
         request.RangeStart = position;
+        request.Limit = lastRange ? pSize - position : RangeSize;
         request.Range = lastRange ? QStringLiteral("%1-").arg(position)
                                   : QStringLiteral("%1-%2").arg(position).arg(position + RangeSize - 1);
         CheckReceived(Perform(request), lastRange ? pSize - position : RangeSize);
@@ -259,5 +279,12 @@ void TRWHTTP::GetFile(const QString &pTargetFileName)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ERWError(
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(file.fileName(), file.errorString()));
-    Get(&file);
+    try {
+        Get(&file);
+    } catch (...) {
+        file.remove();
+        throw;
+    }
+    if (FCanceled)
+        file.remove();
 }

@@ -37,6 +37,10 @@ public:
     // Milliseconds; 0 is the library's default.
     int ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(int pMilliseconds) { FConnectTimeout = pMilliseconds; }
+    // The most bytes a resource may have; a larger one is refused, and a transfer that
+    // goes beyond it (or beyond the size the HEAD request named) is aborted. -1: no limit.
+    qint64 MaxSize() const { return FMaxSize; }
+    void SetMaxSize(qint64 pBytes) { FMaxSize = pBytes; }
 
     // A host name ("example.com", then plain HTTP) or a URL with its scheme
     // ("https://example.com:8443"); only http and https are ever contacted.
@@ -64,7 +68,7 @@ public:
     // partial content from where it was asked, and the whole must end at the size the
     // HEAD request named. After a cancel the stream holds the ranges fetched so far.
     void Get(QIODevice *pStream);
-    // Downloads into the file, replacing it; a failed download leaves what arrived.
+    // Downloads into the file, replacing it; a failed or cancelled download leaves no file.
     void GetFile(const QString &pTargetFileName);
 
 private:
@@ -73,12 +77,14 @@ private:
     qint64 Perform(const TRequest &pRequest);
     void GetRanges(QIODevice &pStream, qint64 pSize);
     void CheckReceived(qint64 pReceived, qint64 pExpected) const;
+    void CheckSize(qint64 pSize) const;
 
     void *FCurl; // the libcurl easy handle, owned
     QString FServer;
     QString FPath;
     QString FFileName;
     int FConnectTimeout = 0;
+    qint64 FMaxSize = -1;
     bool FCanceled = false;
     int FResponseCode = 0;
     QString FResponseText;

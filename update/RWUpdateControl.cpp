@@ -1,5 +1,6 @@
 #include "RWUpdateControl.h"
 
+#include "RWExceptions.h"
 #include "RWUtils.h"
 
 #include <QDomDocument>
@@ -26,6 +27,10 @@ QList<TRWUpdateFileEntry> ReleaseFiles(const QDomElement &application)
         if (!IsElement(file, "file"))
             continue;
         TRWUpdateFileEntry entry{ElementText(file, "source"), ElementText(file, "target"), ElementText(file, "sha256")};
+        bool readable = false;
+        const qint64 size = ElementText(file, "size").toLongLong(&readable);
+        if (readable && size >= 0)
+            entry.Size = size;
         if (!IsBlank(entry.Source) && !IsBlank(entry.Target))
             files.append(entry);
     }
@@ -75,4 +80,19 @@ std::optional<TRWUpdateRelease> ChooseRelease(const QDomDocument &pControlFile, 
         chosen = candidate;
     }
     return chosen;
+}
+
+std::optional<TRWUpdateRelease> ReadControlFile(const QByteArray &pBytes, const QString &pApplicationName)
+{
+    if (pBytes.size() > MaxControlFileSize)
+        throw ERWError(QStringLiteral("Die Steuerdatei des Updates ist größer als erlaubt (%1 statt höchstens %2 Byte)")
+                           .arg(pBytes.size())
+                           .arg(MaxControlFileSize));
+    QDomDocument controlFile;
+    QString error;
+    int line = 0;
+    if (!controlFile.setContent(pBytes, &error, &line))
+        throw ERWError(
+            QStringLiteral("Die Steuerdatei des Updates ist kein gültiges XML (Zeile %1: %2)").arg(line).arg(error));
+    return ChooseRelease(controlFile, pApplicationName);
 }

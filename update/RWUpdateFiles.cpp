@@ -62,7 +62,8 @@ bool IsSha256Text(const QString &pText)
     return hex.match(pText).hasMatch();
 }
 
-TRWUpdateFile *TRWUpdateFileList::AddItem(const QString &pSource, const QString &pTarget, const QString &pSha256)
+TRWUpdateFile *TRWUpdateFileList::AddItem(const QString &pSource, const QString &pTarget, const QString &pSha256,
+                                          qint64 pSize)
 {
     if (IsBlank(pSource) || IsBlank(pTarget))
         return nullptr;
@@ -70,7 +71,7 @@ TRWUpdateFile *TRWUpdateFileList::AddItem(const QString &pSource, const QString 
     if (target.startsWith('\\'))
         target.remove(0, 1);
     target.replace('\\', '/');
-    FItems.push_back(TRWUpdateFile{pSource.trimmed(), target, pSha256.trimmed(), false});
+    FItems.push_back(TRWUpdateFile{pSource.trimmed(), target, pSha256.trimmed(), pSize, false});
     return &FItems.back();
 }
 

@@ -13,6 +13,7 @@ struct TRWUpdateFile
     QString Source; // below the update folder on the server
     QString Target; // below the program folder, "/" as delimiter
     QString Sha256;
+    qint64 Size = -1;  // as the control file names it; -1: not named
     bool Done = false; // downloaded and verified
 };
 
@@ -32,7 +33,8 @@ public:
     // Nothing when source or target is blank. One leading "\" of the target (the
     // Windows notation for "below the program folder") is removed, and "\" reads as
     // a path delimiter.
-    TRWUpdateFile *AddItem(const QString &pSource, const QString &pTarget, const QString &pSha256 = {});
+    TRWUpdateFile *AddItem(const QString &pSource, const QString &pTarget, const QString &pSha256 = {},
+                           qint64 pSize = -1);
     void Clear() { FItems.clear(); }
     int Count() const { return static_cast<int>(FItems.size()); }
     bool IsEmpty() const { return FItems.empty(); }

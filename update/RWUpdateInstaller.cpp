@@ -1,14 +1,59 @@
 #include "RWUpdateInstaller.h"
 
 #include "RWExceptions.h"
+#include "RWUpdateJournal.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-TRWUpdateStaging::TRWUpdateStaging(const QString &pProgramDir) : FDir(pProgramDir + QStringLiteral("/.update-XXXXXX"))
+#include <unistd.h>
+
+namespace {
+
+const QString StagingPrefix = QStringLiteral(".update-");
+
+// A file renamed into place must be on disk before the journal says it may be.
+void SyncToDisk(const QString &fileName)
 {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
+        throw ERWError(
+            QStringLiteral("Die Datei %1 kann nicht gesichert werden: %2").arg(fileName, file.errorString()));
+}
+
+// Run rights for whoever may read it.
+void MakeRunnable(const QString &fileName)
+{
+    QFileDevice::Permissions rights = QFile::permissions(fileName);
+    for (const auto &[read, run] : {std::pair{QFileDevice::ReadOwner, QFileDevice::ExeOwner},
+                                    std::pair{QFileDevice::ReadUser, QFileDevice::ExeUser},
+                                    std::pair{QFileDevice::ReadGroup, QFileDevice::ExeGroup},
+                                    std::pair{QFileDevice::ReadOther, QFileDevice::ExeOther}})
+        if (rights.testFlag(read))
+            rights |= run;
+    QFile::setPermissions(fileName, rights);
+}
+
+// The missing folders above the path, outermost first.
+QStringList MissingFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString path = folder; !PathIsThere(path); path = QFileInfo(path).path())
+        missing.prepend(path);
+    return missing;
+}
+
+} // namespace
+
+TRWUpdateStaging::TRWUpdateStaging(const QString &pProgramDir)
+    : FDir(pProgramDir + '/' + StagingPrefix + QStringLiteral("XXXXXX")),
+      FLock(std::make_unique<QLockFile>(LockFileName(FDir.path())))
+{
+    // A start of the program meanwhile leaves a folder alone whose owner runs.
+    if (FDir.isValid())
+        FLock->tryLock(0);
 }
 
 QString TRWUpdateStaging::StagedFileName(int pIndex) const
@@ -21,6 +66,25 @@ QString TRWUpdateStaging::AsideFileName(int pIndex) const
     return FDir.filePath(QStringLiteral("old-%1").arg(pIndex));
 }
 
+QString TRWUpdateStaging::JournalFileName(const QString &pStagingDir)
+{
+    return pStagingDir + QStringLiteral("/journal");
+}
+
+QStringList TRWUpdateStaging::FoldersIn(const QString &pProgramDir)
+{
+    const QDir dir(pProgramDir);
+    QStringList folders;
+    for (const QString &name : dir.entryList({StagingPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden))
+        folders.append(dir.filePath(name));
+    return folders;
+}
+
+QString TRWUpdateStaging::LockFileName(const QString &pStagingDir)
+{
+    return pStagingDir + QStringLiteral("/lock");
+}
+
 QString BackupFileName(const QString &pProgramFile)
 {
     const QFileInfo info(pProgramFile);
@@ -31,64 +95,80 @@ QString BackupFileName(const QString &pProgramFile)
     return info.path() + '/' + name.left(name.size() - extension.size()) + '-' + stamp + extension;
 }
 
-TRWUpdateInstaller::TRWUpdateInstaller(const TRWUpdateStaging &pStaging, const QString &pProgramFile)
+bool IsProgramFile(const QString &pFileName)
+{
+    QFile file(pFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(4);
+    return start
+               == QByteArrayLiteral("\x7f"
+                                    "ELF")
+           || start.startsWith("#!");
+}
+
+TRWUpdateInstaller::TRWUpdateInstaller(TRWUpdateStaging &pStaging, const QString &pProgramFile)
     : FStaging(pStaging), FProgramFile(QDir::cleanPath(pProgramFile))
 {
 }
 
+// Also gives each staged file the rights it will have.
+QList<TRWUpdateStep> TRWUpdateInstaller::Plan(const QList<TRWStagedFile> &pFiles) const
+{
+    QList<TRWUpdateStep> steps;
+    for (int i = 0; i < pFiles.size(); ++i) {
+        const QString staged = pFiles[i].Staged;
+        const QString target = QDir::cleanPath(pFiles[i].Target);
+        for (const QString &folder : MissingFolders(QFileInfo(target).path())) {
+            const TRWUpdateStep step{TRWUpdateStepKind::Folder, {}, folder};
+            if (!steps.contains(step))
+                steps.append(step);
+        }
+        if (PathIsThere(target)) {
+            // The new file keeps the rights of the one it replaces (the program stays executable).
+            QFile::setPermissions(staged, QFile::permissions(target));
+            if (target == FProgramFile) {
+                const QString backup = BackupFileName(target);
+                if (PathIsThere(backup))
+                    steps.append({TRWUpdateStepKind::Move, backup, FStaging.AsideFileName(i)});
+                steps.append({TRWUpdateStepKind::Keep, target, backup});
+            } else {
+                steps.append({TRWUpdateStepKind::Keep, target, FStaging.AsideFileName(i)});
+            }
+        } else if (IsProgramFile(staged)) {
+            MakeRunnable(staged);
+        }
+        steps.append({TRWUpdateStepKind::Move, staged, target});
+    }
+    return steps;
+}
+
 void TRWUpdateInstaller::Install(const QList<TRWStagedFile> &pFiles)
 {
+    const QList<TRWUpdateStep> steps = Plan(pFiles);
+    for (const TRWStagedFile &file : pFiles)
+        SyncToDisk(file.Staged);
+    TRWUpdateJournal journal(TRWUpdateStaging::JournalFileName(FStaging.Path()), QFileInfo(FStaging.Path()).path());
+    journal.Begin(steps);
     try {
-        for (int i = 0; i < pFiles.size(); ++i)
-            InstallFile(i, pFiles[i]);
-    } catch (...) {
-        Undo();
-        throw;
-    }
-}
-
-void TRWUpdateInstaller::InstallFile(int pIndex, const TRWStagedFile &pFile)
-{
-    const QString target = QDir::cleanPath(pFile.Target);
-    CreateFolders(QFileInfo(target).path());
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        // The new file keeps the rights of the one it replaces (the program stays executable).
-        QFile::setPermissions(pFile.Staged, QFile::permissions(target));
-        if (target == FProgramFile) {
-            const QString backup = BackupFileName(target);
-            if (QFileInfo::exists(backup))
-                Move(backup, FStaging.AsideFileName(pIndex));
-            Move(target, backup);
-        } else {
-            Move(target, FStaging.AsideFileName(pIndex));
+        for (int i = 0; i < steps.size(); ++i) {
+            RunUpdateStep(steps[i]);
+            journal.StepDone(i);
+            if (OnStepDone)
+                OnStepDone(i, steps[i]);
         }
+    } catch (const ERWError &e) {
+        try {
+            journal.UndoBegun();
+        } catch (const ERWError &) {
+            // The undo below goes by the file system; the journal only helps after a crash.
+        }
+        if (UndoUpdateSteps(steps))
+            throw;
+        FStaging.KeepOnDisk();
+        throw ERWError(e.Message()
+                       + QStringLiteral("\n\nDas Update konnte nicht rückgängig gemacht werden. Die "
+                                        "bisherigen Dateien liegen in %1")
+                             .arg(FStaging.Path()));
     }
-    Move(pFile.Staged, target);
-}
-
-void TRWUpdateInstaller::Move(const QString &pFrom, const QString &pTo)
-{
-    if (!QFile::rename(pFrom, pTo))
-        throw ERWError(QStringLiteral("Die Datei %1 konnte nicht nach %2 verschoben werden").arg(pFrom, pTo));
-    FMoves.append({pFrom, pTo});
-}
-
-void TRWUpdateInstaller::CreateFolders(const QString &pFolder)
-{
-    if (QFileInfo::exists(pFolder))
-        return;
-    CreateFolders(QFileInfo(pFolder).path());
-    if (!QDir().mkdir(pFolder))
-        throw ERWError(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden").arg(pFolder));
-    FCreatedFolders.append(pFolder);
-}
-
-void TRWUpdateInstaller::Undo()
-{
-    while (!FMoves.isEmpty()) {
-        const TMove move = FMoves.takeLast();
-        QFile::rename(move.To, move.From);
-    }
-    while (!FCreatedFolders.isEmpty())
-        QDir().rmdir(FCreatedFolders.takeLast());
 }

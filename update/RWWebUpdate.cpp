@@ -6,19 +6,23 @@
 #include "RWProgress.h"
 #include "RWUpdateControl.h"
 #include "RWUpdateInstaller.h"
+#include "RWUpdateRecovery.h"
+#include "RWUpdateSignature.h"
 #include "RWUtils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDomDocument>
 #include <QFile>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
 
 const QString UpdateFolder = QStringLiteral("/webupdate");
 const QString ControlFileName = QStringLiteral("updatecontrol.xml");
+const QString SignatureFileName = QStringLiteral("updatecontrol.xml.sig");
+constexpr qint64 MaxSignatureFileSize = 1024;
 
 void Connect(TRWHTTP &http, const QString &server, const QString &fileName)
 {
@@ -35,6 +39,26 @@ QByteArray Sha256Of(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         return {};
     return hash.result().toHex();
+}
+
+// Whether the server holds the trusted key's signature of the control file. A server
+// that cannot be reached any more is a failure to load, not a missing signature.
+bool IsSigned(TRWHTTP &http, const QByteArray &controlFile)
+{
+    const QByteArray key = TrustedUpdateKey();
+    if (key.isEmpty())
+        return false;
+    http.SetFileName(SignatureFileName);
+    http.SetMaxSize(MaxSignatureFileSize);
+    QByteArray signature;
+    try {
+        signature = http.Get();
+    } catch (const EHTTPError &) {
+        if (http.ResponseCode() == 0)
+            throw;
+        return false;
+    }
+    return IsValidUpdateSignature(controlFile, signature, key);
 }
 
 // The progress bar counts in ints; very large files count in KiB.
@@ -57,6 +81,7 @@ QString TRWWebUpdate::ApplicationName()
 void TRWWebUpdate::Clear()
 {
     FLoaded = false;
+    FLoadFailed = false;
     FVersion.clear();
     FDate = QDateTime();
     FUpdateInfo = TAppVersion();
@@ -69,23 +94,21 @@ bool TRWWebUpdate::LoadControlFile()
     try {
         TRWHTTP http;
         Connect(http, FServer, ControlFileName);
-        QDomDocument controlFile;
-        QString error;
-        int line = 0;
-        if (!controlFile.setContent(http.Get(), &error, &line))
-            throw ERWError(QStringLiteral("Die Steuerdatei des Updates ist kein gültiges XML (Zeile %1: %2)")
-                               .arg(line)
-                               .arg(error));
-        const std::optional<TRWUpdateRelease> release = ChooseRelease(controlFile, ApplicationName());
+        http.SetMaxSize(MaxControlFileSize);
+        const QByteArray controlFile = http.Get();
+        if (!IsSigned(http, controlFile))
+            throw ERWError(QStringLiteral("Die Update-Information ist nicht signiert."));
+        const std::optional<TRWUpdateRelease> release = ReadControlFile(controlFile, ApplicationName());
         if (!release)
             return false;
         FVersion = release->Version;
         FUpdateInfo = release->UpdateInfo;
         FDate = release->Date;
         for (const TRWUpdateFileEntry &file : release->Files)
-            FFiles.AddItem(file.Source, file.Target, file.Sha256);
+            FFiles.AddItem(file.Source, file.Target, file.Sha256, file.Size);
         FLoaded = true;
     } catch (const std::exception &e) {
+        FLoadFailed = true;
         if (FShowLoadErrors)
             ShowException(e);
     }
@@ -114,7 +137,7 @@ bool TRWWebUpdate::HasUpdates(const TAppVersion &pVersion)
 TRWUpdateResult TRWWebUpdate::Process(const TAppVersion &pCurrentVersion)
 {
     if (!HasUpdates(pCurrentVersion)) {
-        if (FShowNoUpdateFound)
+        if (FShowNoUpdateFound && !FLoadFailed)
             ShowInfo(QStringLiteral("Es konnte keine neuere Version gefunden werden!"));
         return urNoUpdate;
     }
@@ -144,7 +167,7 @@ bool TRWWebUpdate::DoHTTPUpdate()
     try {
         if (const QString problem = FFiles.CheckRelease(); !problem.isEmpty())
             throw ERWError(QStringLiteral("Das Update wird nicht installiert: ") + problem);
-        const TRWUpdateStaging staging(ProgramDir());
+        TRWUpdateStaging staging(ProgramDir());
         if (!staging.IsValid())
             throw ERWError(
                 QStringLiteral("Im Programmordner %1 kann das Update nicht abgelegt werden").arg(ProgramDir()));
@@ -175,6 +198,7 @@ void TRWWebUpdate::DownloadFile(TRWHTTP &pHTTP, int pIndex, const QString &pStag
 {
     TRWUpdateFile &file = FFiles.Items(pIndex);
     Connect(pHTTP, FServer, file.Source);
+    pHTTP.SetMaxSize(file.Size >= 0 ? std::min(file.Size, MaxDownloadSize) : MaxDownloadSize);
     pHTTP.OnProgress = nullptr;
     if (FProgress) {
         FProgress->SetComment(QStringLiteral("Lade %1...").arg(file.Target));
@@ -194,7 +218,7 @@ void TRWWebUpdate::DownloadFile(TRWHTTP &pHTTP, int pIndex, const QString &pStag
     file.Done = true;
 }
 
-void TRWWebUpdate::InstallUpdate(const TRWUpdateStaging &pStaging)
+void TRWWebUpdate::InstallUpdate(TRWUpdateStaging &pStaging)
 {
     QList<TRWStagedFile> files;
     for (int i = 0; i < FFiles.Count(); ++i)
@@ -205,6 +229,34 @@ void TRWWebUpdate::InstallUpdate(const TRWUpdateStaging &pStaging)
 bool CanUpdateProgramFolder()
 {
     return !RunsInstalled();
+}
+
+void RecoverInterruptedUpdates()
+{
+    for (const QString &folder : TRWUpdateStaging::FoldersIn(ProgramDir())) {
+        try {
+            switch (RecoverStagingFolder(folder, ProgramDir())) {
+            case TRWRecovery::Completed:
+                ShowInfo(
+                    QStringLiteral("Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte "
+                                   "Anwendung neu starten"));
+                break;
+            case TRWRecovery::Undone:
+                ShowInfo(QStringLiteral("Ein unterbrochenes Update wurde rückgängig gemacht"));
+                break;
+            case TRWRecovery::UndoFailed:
+                ShowError(QStringLiteral("Ein unterbrochenes Update konnte nicht rückgängig gemacht werden. Die "
+                                         "bisherigen Dateien liegen in %1")
+                              .arg(folder));
+                break;
+            case TRWRecovery::Dropped:
+            case TRWRecovery::Busy:
+                break;
+            }
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    }
 }
 
 bool RunUpdateCheck(const QString &pServer, bool pSilent, QObject *pWindow)

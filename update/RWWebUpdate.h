@@ -3,7 +3,8 @@
 // The program updates itself from the update server: the control file
 // "/webupdate/updatecontrol.xml" names the newest release, the user is asked, the
 // release's files are downloaded and verified, and only then moved into the program
-// folder, the running program file kept under a dated backup name.
+// folder, the running program file kept under a dated backup name. The control file
+// counts only with the maker's signature (RWUpdateSignature.h).
 
 #include "RWAppVersion.h"
 #include "RWUpdateFiles.h"
@@ -49,17 +50,20 @@ public:
     bool DoHTTPUpdate();
 
     static constexpr int ConnectTimeout = 5000;
+    // No release file is larger, whatever its control entry says.
+    static constexpr qint64 MaxDownloadSize = qint64(512) * 1024 * 1024;
 
 private:
     bool LoadControlFile();
     bool DownloadFiles(TRWHTTP &pHTTP, const TRWUpdateStaging &pStaging);
     void DownloadFile(TRWHTTP &pHTTP, int pIndex, const QString &pStagedFileName);
-    void InstallUpdate(const TRWUpdateStaging &pStaging);
+    void InstallUpdate(TRWUpdateStaging &pStaging);
     void Clear();
 
     QString FServer;
     QObject *FWindow;
     bool FLoaded = false;
+    bool FLoadFailed = false; // the control file could not be fetched, read or trusted
     TAppVersion FUpdateInfo;
     QString FVersion;
     QDateTime FDate;
@@ -72,6 +76,10 @@ private:
 // Whether the program folder takes the update; an installed package is updated by the
 // system's package manager instead.
 bool CanUpdateProgramFolder();
+
+// At start: completes or undoes an installation that a crash interrupted, and removes
+// what an interrupted download left; tells the user what was done.
+void RecoverInterruptedUpdates();
 
 // The main window's check: nothing at all without a server. A silent check tells the
 // user nothing when the server cannot be reached. True when an update was installed and

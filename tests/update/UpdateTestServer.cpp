@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -30,6 +32,29 @@ void Answer(const std::string &content, TServeMode mode, const httplib::Request 
                                           sink.write(content.data() + offset, length / 2);
                                           return false;
                                       });
+        break;
+    case TServeMode::LongerThanHead:
+        if (request.method == "HEAD") {
+            response.set_content(content, ContentType);
+            break;
+        }
+        response.set_chunked_content_provider(ContentType, [content](size_t offset, httplib::DataSink &sink) {
+            if (offset == 0)
+                sink.write(content.data(), content.size());
+            const std::string more(100000, 'x');
+            sink.write(more.data(), more.size());
+            sink.done();
+            return true;
+        });
+        break;
+    case TServeMode::Huge:
+        response.set_content_provider(HugeSize, ContentType, [](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (offset >= 1024 * 1024)
+                return false;
+            const std::string chunk(std::min<size_t>(length, 65536), 'h');
+            sink.write(chunk.data(), chunk.size());
+            return true;
+        });
         break;
     case TServeMode::NoLength:
         response.set_chunked_content_provider(ContentType, [content](size_t offset, httplib::DataSink &sink) {

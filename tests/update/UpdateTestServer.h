@@ -19,11 +19,15 @@ class Server;
 
 enum class TServeMode {
     Normal,
-    IgnoreRange, // answers a range request with 200
-    Truncated,   // HEAD names the full size, the content lacks its last bytes
-    DropHalfway, // closes the connection after half of each answer
-    NoLength,    // chunked, so HEAD names no length
+    IgnoreRange,    // answers a range request with 200
+    Truncated,      // HEAD names the full size, the content lacks its last bytes
+    DropHalfway,    // closes the connection after half of each answer
+    NoLength,       // chunked, so HEAD names no length
+    LongerThanHead, // HEAD names the content's size, GET sends 100000 bytes more
+    Huge,           // HEAD names 600 MiB, GET sends 1 MiB of it and drops the connection
 };
+
+constexpr size_t HugeSize = size_t(600) * 1024 * 1024;
 
 class TUpdateTestServer
 {

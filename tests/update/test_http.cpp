@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,59 @@ TEST_F(HTTPServerTest, GetFileWritesTheResource)
     QFile file(dir.filePath("x.dat"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
+}
+
+struct TLimitCase
+{
+    const char *Name;
+    TServeMode Mode;
+    qsizetype Size;
+    bool WithProgress;
+    bool BodyRequested; // false: the HEAD request's size is refused before any GET
+};
+
+class HTTPSizeLimit : public HTTPServerTest, public ::testing::WithParamInterface<TLimitCase>
+{};
+
+// The limit stops a transfer as soon as it is passed, and the file it went to is gone.
+TEST_P(HTTPSizeLimit, RefusesAndLeavesNoFile)
+{
+    Server.Serve("/files/x.dat", PatternBytes(GetParam().Size), GetParam().Mode);
+    QTemporaryDir dir;
+    TRWHTTP http;
+    http.SetServer(Server.Url());
+    http.SetFileName("files/x.dat");
+    http.SetMaxSize(50000);
+    if (GetParam().WithProgress)
+        http.OnProgress = [](qint64, qint64, bool &) {};
+    try {
+        http.GetFile(dir.filePath("x.dat"));
+        FAIL() << "no error for " << GetParam().Name;
+    } catch (const EHTTPError &e) {
+        EXPECT_TRUE(e.Message().contains("größer als erlaubt")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.dat")));
+    EXPECT_EQ(Server.Requests().filter("GET").size(), GetParam().BodyRequested ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HTTPSizeLimit,
+                         ::testing::Values(TLimitCase{"named too large", TServeMode::Normal, 50001, false, false},
+                                           TLimitCase{"ranged too large", TServeMode::Normal, 256000, true, false},
+                                           TLimitCase{"unnamed too large", TServeMode::NoLength, 256000, true, true},
+                                           TLimitCase{"longer than named", TServeMode::LongerThanHead, 1000, false,
+                                                      true}),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(HTTPServerTest, MemoryGetStopsAtTheLimit)
+{
+    Server.Serve("/x.xml", PatternBytes(3000));
+    TRWHTTP http;
+    http.SetServer(Server.Url());
+    http.SetFileName("x.xml");
+    http.SetMaxSize(3000);
+    EXPECT_EQ(http.Get().size(), 3000);
+    http.SetMaxSize(2999);
+    EXPECT_THROW(http.Get(), EHTTPError);
 }
 
 struct TFailureCase

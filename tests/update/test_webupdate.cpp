@@ -1,134 +1,14 @@
 #include "KCSettings.h"
 #include "RWProgram.h"
 #include "RWUpdateFiles.h"
-#include "RWWebUpdate.h"
-#include "TestSupport.h"
-#include "UpdateTestServer.h"
-#include "UpdateTestSupport.h"
+#include "WebUpdateFixture.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TReleaseFile
-{
-    QString Target;
-    QByteArray Content;
-    TServeMode Mode = TServeMode::Normal;
-    QString Sha256 = "computed"; // "computed": the content's; empty: no element
-};
-
-QString Sha256Text(const QByteArray &content)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
-}
-
-// Every file and folder below the folder (hidden ones too), with content and rights.
-QMap<QString, QString> Snapshot(const QString &folder)
-{
-    QMap<QString, QString> snapshot;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        QString entry = QString::number(info.permissions(), 16);
-        if (info.isSymLink())
-            entry += " -> " + info.symLinkTarget();
-        else if (info.isFile()) {
-            QFile file(info.filePath());
-            file.open(QIODevice::ReadOnly);
-            entry += ' ' + Sha256Text(file.readAll());
-        }
-        snapshot.insert(QDir(folder).relativeFilePath(info.filePath()), entry);
-    }
-    return snapshot;
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString &fileName, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(fileName).path());
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-class WebUpdateTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ProgramFile = ProgramFilePath();
-        WriteFile(ProgramFile, "old program");
-        QFile::setPermissions(ProgramFile, QFile::permissions(ProgramFile) | QFile::ExeOwner | QFile::ExeUser);
-        QFile program(ProgramFile);
-        ASSERT_TRUE(program.open(QIODevice::Append));
-        program.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), QFileDevice::FileModificationTime);
-        WriteFile(Dir.FilePath("readme.txt"), "old readme");
-    }
-
-    static QString NewerVersion()
-    {
-        TAppVersion version = ProgramVersion();
-        ++version.Build;
-        return TAppVersion::ToString(version);
-    }
-
-    // Serves the control file naming the files and the files themselves.
-    void Publish(const QList<TReleaseFile> &files, const QString &version = NewerVersion())
-    {
-        QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><updates><application>"
-                                     "<name>%1</name><version>%2</version><date>01.12.2026</date>")
-                          .arg(TRWWebUpdate::ApplicationName(), version);
-        for (int i = 0; i < files.size(); ++i) {
-            const TReleaseFile &file = files[i];
-            const QString source = QStringLiteral("release/file%1").arg(i);
-            const QString sha = file.Sha256 == "computed" ? Sha256Text(file.Content) : file.Sha256;
-            xml += QStringLiteral("<file><source>%1</source><target>%2</target>%3</file>")
-                       .arg(source, file.Target.toHtmlEscaped(),
-                            sha.isEmpty() ? QString() : QStringLiteral("<sha256>%1</sha256>").arg(sha));
-            Server.Serve("/webupdate/" + source, file.Content, file.Mode);
-        }
-        Server.Serve("/webupdate/updatecontrol.xml", (xml + "</application></updates>").toUtf8());
-    }
-
-    TReleaseFile NewProgram(TServeMode mode = TServeMode::Normal) const
-    {
-        return TReleaseFile{QFileInfo(ProgramFile).fileName(), NewProgramContent, mode};
-    }
-
-    TRWUpdateResult Process()
-    {
-        TRWWebUpdate update(Server.Url());
-        update.SetShowNoUpdateFound(false);
-        return update.Process(ProgramVersion());
-    }
-
-    QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const TMessageRequest &request : Messages.Requests)
-            texts.append(request.Text);
-        return texts;
-    }
-
-    TTempProgramDir Dir;
-    TMessageRecorder Messages;
-    TProgressRecorder Progress;
-    TUpdateTestServer Server;
-    QString ProgramFile;
-    const QByteArray NewProgramContent = PatternBytes(250000, 3); // three ranges
-};
 
 TEST_F(WebUpdateTest, GoodUpdateInstallsAllFilesAndKeepsDatedBackup)
 {
@@ -240,6 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
                          return QList<TReleaseFile>{{"x.dat", Data}};
                      },
                      "Programmdatei"},
+        THostileCase{"LargerThanItsControlEntry",
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{{"x.dat", Data},
+                                                    {p.Target, p.Content, TServeMode::Normal, "computed", "1000"}};
+                     },
+                     "größer als erlaubt"},
+        THostileCase{"SentBeyondItsControlEntryWithoutLength",
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::NoLength, "computed", "1000"}};
+                     },
+                     "größer als erlaubt"},
+        THostileCase{"SentBeyondTheSizeHeadNamed",
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"x.dat", "small", TServeMode::LongerThanHead}};
+                     },
+                     "größer als erlaubt"},
+        THostileCase{"HeadNamesMoreThan512MiB",
+                     [](const TReleaseFile &p) {
+                         return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Huge}};
+                     },
+                     "größer als erlaubt"},
+        THostileCase{
+            "ControlEntryNamesMoreThan512MiB",
+            [](const TReleaseFile &p) {
+                return QList<TReleaseFile>{p, {"x.dat", Data, TServeMode::Huge, "computed", QString::number(HugeSize)}};
+            },
+            "größer als erlaubt"},
         THostileCase{"MoveFailsAfterProgramReplaced",
                      [](const TReleaseFile &p) {
                          return QList<TReleaseFile>{p, {"readme.txt/x.dat", Data}};
@@ -253,7 +160,8 @@ TEST_F(WebUpdateTest, AnswerNoDownloadsNothing)
     const QMap<QString, QString> before = Snapshot(Dir.Path());
     EXPECT_EQ(Process(), urUnknown);
     EXPECT_EQ(Snapshot(Dir.Path()), before);
-    EXPECT_EQ(Server.Requests(), QStringList{"GET /webupdate/updatecontrol.xml"});
+    EXPECT_EQ(Server.Requests(),
+              QStringList({"GET /webupdate/updatecontrol.xml", "GET /webupdate/updatecontrol.xml.sig"}));
 }
 
 TEST_F(WebUpdateTest, SameVersionAsksNothing)
@@ -290,7 +198,7 @@ TEST_P(UpdateCheckFailure, SilentAtStartToldBeforeAboutDialog)
 {
     const QString url = GetParam().ServerUp ? Server.Url() : UnreachableUrl();
     if (GetParam().ServerUp)
-        Server.Serve("/webupdate/updatecontrol.xml", GetParam().Control);
+        ServeControl(GetParam().Control, Keys.SignatureLine(GetParam().Control));
     const QMap<QString, QString> before = Snapshot(Dir.Path());
 
     EXPECT_FALSE(RunUpdateCheck(url, true, nullptr));
@@ -324,7 +232,7 @@ TEST_F(WebUpdateTest, ReadOnlyProgramFolderPointsToPackageManager)
     ASSERT_EQ(Messages.Requests.size(), 1);
     EXPECT_EQ(Messages.Requests.first().Kind, TMessageKind::Info);
     EXPECT_TRUE(Messages.Requests.first().Text.contains("Paketverwaltung"));
-    EXPECT_EQ(Server.Requests(), QStringList{"GET /webupdate/updatecontrol.xml"});
+    EXPECT_EQ(FileRequests(), QStringList());
 }
 
 TEST(UpdateServerSetting, NoneByDefaultElseFromIniFile)
