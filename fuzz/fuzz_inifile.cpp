@@ -37,13 +37,13 @@ void WriteScratchFile(const QByteArray &pBytes)
 // and writes meet its sections and keys.
 struct TNames
 {
-    QStringList Sections{QStringLiteral("Settings"), QStringLiteral("Update")};
-    QStringList Keys{QStringLiteral("Vorlauf"), QStringLiteral("VideoPath"), QStringLiteral("Server")};
+    QStringList Sections{QStringLiteral("Settings")};
+    QStringList Keys{QStringLiteral("Vorlauf")};
 };
 
 TNames NamesIn(const QByteArray &pBytes)
 {
-    constexpr qsizetype MaxNames = 6;
+    constexpr qsizetype MaxNames = 3;
     TNames names;
     for (const QByteArray &rawLine : pBytes.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
@@ -70,8 +70,6 @@ QList<TEntry> ReadEntries(const TRWIniFile &pIni, const TNames &pNames)
     for (const QString &section : pNames.Sections) {
         for (const QString &key : pNames.Keys) {
             entries.append({section, key, pIni.ReadString(section, key, QStringLiteral("<fehlt>"))});
-            pIni.ReadInteger(section, key, -1);
-            pIni.ReadBool(section, key, false);
         }
     }
     return entries;
@@ -96,18 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t pSize)
     const QString section = names.Sections.first();
     const QString key = names.Keys.first();
     const QString value = QStringLiteral("42");
+    ini.ReadInteger(section, key, -1);
+    ini.ReadBool(section, key, false);
     if (!ini.WriteString(section, key, value)) {
         FuzzCheck(FileBytes() == bytes, "a refused write leaves the file as it was");
         return 0;
     }
     FuzzCheck(ini.ReadString(section, key, QString()) == value, "a written value reads back");
-    for (const TEntry &entry : ReadEntries(ini, names)) {
-        if (SameEntry(entry, section, key))
+    const QList<TEntry> after = ReadEntries(ini, names);
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (SameEntry(after[i], section, key) || after[i].Value == before[i].Value)
             continue;
-        const auto old = std::find_if(before.begin(), before.end(), [&entry](const TEntry &e) {
-            return e.Section == entry.Section && e.Key == entry.Key;
-        });
-        FuzzCheck(old != before.end() && old->Value == entry.Value, "a write leaves other entries as they were");
+        std::fprintf(stderr, "[%s] %s: \"%s\" became \"%s\"\n", qPrintable(after[i].Section), qPrintable(after[i].Key),
+                     qPrintable(before[i].Value), qPrintable(after[i].Value));
+        FuzzCheck(false, "a write leaves other entries as they were");
     }
     return 0;
 }

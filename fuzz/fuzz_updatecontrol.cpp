@@ -18,7 +18,8 @@ namespace {
 const QString &ProgramFolder()
 {
     static QTemporaryDir folder;
-    return folder.path();
+    static const QString path = folder.path();
+    return path;
 }
 
 } // namespace

@@ -15,5 +15,7 @@ findings="$build/fuzz-findings/$target"
 mkdir -p "$work" "$findings"
 options=(-max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=10
          -artifact_prefix="$findings/" -print_final_stats=1)
+# Targets that need a scratch file keep it in memory where they can.
+[ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
 exec "$build/bin/fuzz_$target" "${options[@]}" "$@" "$work" "$root/fuzz/corpus/$target"
