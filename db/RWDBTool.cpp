@@ -248,8 +248,13 @@ QString ReadUDLConnectionString(const QString &pFileName)
     QFile file(pFileName);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    return UDLConnectionString(file.readAll());
+}
+
+QString UDLConnectionString(const QByteArray &pBytes)
+{
     // UDL files are written as UTF-16 with a byte-order mark; the stream detects it.
-    QTextStream stream(&file);
+    QTextStream stream(pBytes);
     stream.setAutoDetectUnicode(true);
     const QStringList lines = stream.readAll().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (lines.size() <= 1 || lines.first().trimmed().compare(QLatin1String("[oledb]"), Qt::CaseInsensitive) != 0)

@@ -52,5 +52,7 @@ double GetJetVersion(const TDAConnection *pConnection);
 
 // The connection line of a .UDL file, password entry replaced; empty without one.
 QString ReadUDLConnectionString(const QString &pFileName);
+// The same for the bytes of a .UDL file already read.
+QString UDLConnectionString(const QByteArray &pBytes);
 // Replaces a non-blank "Jet OLEDB:Database Password" value by the stored password.
 QString SetJetPassword(const QString &pConnectionString);

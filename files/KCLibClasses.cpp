@@ -166,14 +166,21 @@ void TKCMobileFile::AddTag(int pPos, int pPeriodPos, int pPeriod, int pTeam, con
 bool TKCMobileFile::Load(const QString &pFilename)
 {
     Clear();
-    const std::optional<QString> text = LoadLines(pFilename);
+    const std::optional<QByteArray> bytes = ReadFileBytes(pFilename);
+    return bytes && LoadBytes(*bytes);
+}
+
+bool TKCMobileFile::LoadBytes(const QByteArray &pBytes)
+{
+    Clear();
+    const std::optional<QString> text = DecodeText(pBytes);
     if (!text)
         return false;
     ParseLines(*text);
     return true;
 }
 
-std::optional<QString> TKCMobileFile::LoadLines(const QString &pFilename)
+std::optional<QByteArray> TKCMobileFile::ReadFileBytes(const QString &pFilename)
 {
     // Only plain files: a pipe or a device could block for ever.
     const QFileInfo info(pFilename);
@@ -185,7 +192,7 @@ std::optional<QString> TKCMobileFile::LoadLines(const QString &pFilename)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return DecodeText(bytes);
+    return bytes;
 }
 
 void TKCMobileFile::ParseLines(QStringView pText)

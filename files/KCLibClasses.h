@@ -78,6 +78,8 @@ public:
     // Replaces the content by the file's; false when it is missing or unreadable
     // (the previous content is gone then too). Never fails on its content.
     bool Load(const QString &pFilename);
+    // The same for the bytes of a file already read.
+    bool LoadBytes(const QByteArray &pBytes);
     // UTF-8 with byte-order mark, CR LF after every line. Does nothing for a blank
     // name or nothing to write; throws ERWError when the file cannot be written.
     void SaveEncoded(const QString &pFilename) const;
@@ -91,7 +93,7 @@ public:
     TKCMobileTagListLo &Tags() { return FTags; }
 
 private:
-    static std::optional<QString> LoadLines(const QString &pFilename);
+    static std::optional<QByteArray> ReadFileBytes(const QString &pFilename);
     void ParseLines(QStringView pText);
     void ParsePeriodLine(QStringView pFields);
     void ParseTagLine(QStringView pLine);

@@ -68,15 +68,29 @@ QString ValueText(const QString &line)
     return quoted ? value.mid(1, value.size() - 2) : value;
 }
 
+// Half a surrogate pair (from a damaged UTF-16 file) reads as the replacement character,
+// so that writing another entry gives back the same text rather than a "?".
+void ReplaceLoneSurrogates(QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+}
+
 // Written by this program the file is UTF-8; written by the Windows program it may be
 // ANSI (umlauts in Latin-1) or UTF-16 with a byte order mark.
 QString DecodeFile(const QByteArray &bytes)
 {
     const auto marked = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(marked.value_or(QStringConverter::Utf8));
-    const QString text = decoder(bytes);
+    QString text = decoder(bytes);
     if (decoder.hasError() && !marked)
         return QString::fromLatin1(bytes);
+    if (!text.isValidUtf16())
+        ReplaceLoneSurrogates(text);
     return text;
 }
 

@@ -76,6 +76,19 @@ TEST_F(IniFileTest, ReadsUtf16FileWithByteOrderMark)
     EXPECT_EQ(FIni.ReadString("Settings", "VideoPath", ""), "D:\\Übung");
 }
 
+TEST_F(IniFileTest, HalfASurrogatePairReadsTheSameBeforeAndAfterAWrite)
+{
+    // A damaged UTF-16 file: a low surrogate without its high half inside a value.
+    const QString text = QStringLiteral("[Settings]\r\nVideoPath=D:\\") + QChar(0xDC00) + QStringLiteral("x\r\n");
+    QByteArray bytes("\xff\xfe", 2);
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    SetFileBytes(bytes);
+    const QString expected = QStringLiteral("D:\\\uFFFDx");
+    EXPECT_EQ(FIni.ReadString("Settings", "VideoPath", ""), expected);
+    ASSERT_TRUE(FIni.WriteInteger("Settings", "Vorlauf", 3));
+    EXPECT_EQ(FIni.ReadString("Settings", "VideoPath", ""), expected) << "a write elsewhere keeps the value";
+}
+
 TEST_F(IniFileTest, WritesChangeOneLineAndKeepTheRest)
 {
     SetFileBytes("; Kickclock\r\n[Settings]\r\nvorlauf=7\r\nVideoPath=D:\\f\xfcr\r\n\r\n[Other]\r\nX=1\r\n");
