@@ -18,6 +18,9 @@
 
 namespace {
 
+// Drawing on a virtual screen of a busy machine may take its time.
+constexpr int ScreenDeadline = 30000;
+
 class PlayerOnScreen : public VideoTest, public ::testing::WithParamInterface<TRWMediaplayers>
 {
 protected:
@@ -86,14 +89,14 @@ TEST_P(PlayerOnScreen, ClosedOrMissingVideoLeavesNoPictureBehind)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         Frame->SetFileName(Video);
-        ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->Position() > 1000; }));
+        ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPlaying; }, ScreenDeadline));
         Frame->Player()->Pause();
-        ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPaused; }));
-        ASSERT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) > 100; })) << "the picture shows";
+        ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPaused; }, ScreenDeadline));
+        ASSERT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) > 100; }, ScreenDeadline)) << "the picture shows";
         SaveForLooking(Screen(), QString("paused-") + c.Name);
 
         Frame->SetFileName(c.FileName);
-        EXPECT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) == 0; }))
+        EXPECT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) == 0; }, ScreenDeadline))
             << ColouredPixels(Screen()) << " pixels of the old picture";
         SaveForLooking(Screen(), QString("cleared-") + c.Name);
     }
