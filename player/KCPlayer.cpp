@@ -7,8 +7,12 @@
 #include "RWVLC.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryFile>
 #include <QToolBar>
@@ -18,6 +22,11 @@
 namespace {
 
 constexpr int ControlHeight = 55;
+constexpr int BarMargin = 5;
+constexpr int MatchclockMargin = 10;
+constexpr int LabelSpacing = 10;
+constexpr int TickTextPixels = 8;
+constexpr int MatchclockPixels = 20;
 constexpr int StepMs = 5000;
 constexpr double ZoomStep = 0.1;
 constexpr double ZoomMin = 1.0;
@@ -44,6 +53,25 @@ QString HourMinSec(int seconds)
     int secs = 0;
     SplitHourMinSec(seconds, hours, minutes, secs);
     return QString::asprintf("%d:%.2d:%.2d", hours, minutes, secs);
+}
+
+// The desktop's small font; where it names none, Qt answers with a font larger than
+// the one the desktop uses for everything, which is then the floor.
+int SmallestReadablePixels()
+{
+    const QFontInfo small(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
+    return qMin(small.pixelSize(), QFontInfo(QApplication::font()).pixelSize());
+}
+
+// A label of fixed size that shows its caption and every text like the samples in full.
+void SetFixedText(QLabel *pLabel, const QString &pCaption, const QStringList &pWidestTexts)
+{
+    int width = 0;
+    for (const QString &text : pWidestTexts)
+        width = qMax(width, pLabel->fontMetrics().horizontalAdvance(text));
+    pLabel->setText(pCaption);
+    pLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pLabel->setFixedSize(width + 2 * pLabel->margin() + 2 * pLabel->frameWidth(), pLabel->sizeHint().height());
 }
 
 } // namespace
@@ -85,7 +113,7 @@ void TFrameMediaplayer::CreateControls()
     actMovePrev = CreateAction("actMovePrev", "Zurück", 3);
     actMoveForward = CreateAction("actMoveForward", "Vorwärts", 4);
     actMarker = CreateAction("actMarker", "Markierung", 5);
-    actSnapshot = CreateAction("actSnapshot", "Snapshot", 6);
+    actSnapshot = CreateAction("actSnapshot", "Standbild", 6);
     actPlaySlower = CreateAction("actPlaySlower", "langsamer", -1);
     actPlayFaster = CreateAction("actPlayFaster", "schneller", -1);
     actZoomIn = CreateAction("actZoomIn", QString(), -1);
@@ -104,15 +132,23 @@ void TFrameMediaplayer::CreateControls()
     for (QAction *action : {actZoomIn, actZoomOut})
         connect(action, &QAction::triggered, this, [this, action] { CMZoom(action); });
 
+    CreateToolBar();
+    CreateStatusControls();
+    LayOutBar();
+}
+
+void TFrameMediaplayer::CreateToolBar()
+{
     pnControl = new QWidget(this);
     pnControl->setObjectName("pnControl");
     pnControl->setFixedHeight(ControlHeight);
 
     ToolBar1 = new QToolBar(pnControl);
     ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setGeometry(5, 5, 326, 40);
     ToolBar1->setIconSize(QSize(ImageList->Size(), ImageList->Size()));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // As wide as its visible buttons: none of them moves into an overflow menu.
+    ToolBar1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const struct
     {
         QAction *Action;
@@ -135,30 +171,45 @@ void TFrameMediaplayer::CreateControls()
     ToolBar1->widgetForAction(actSnapshot)->setObjectName("ToolButton2");
     for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
         button->setFixedSize(39, 38);
+}
 
+// The designed small type, but never below the desktop's smallest readable font.
+void TFrameMediaplayer::CreateStatusControls()
+{
     tbPlayRate = new TTickTextSlider(pnControl);
     tbPlayRate->setObjectName("tbPlayRate");
-    tbPlayRate->setGeometry(307, 6, 95, 38);
     tbPlayRate->setRange(-2, 2);
     tbPlayRate->setPageStep(1);
     QFont tickFont = tbPlayRate->font();
-    tickFont.setPixelSize(8);
+    tickFont.setPixelSize(qMax(TickTextPixels, SmallestReadablePixels()));
     tbPlayRate->setFont(tickFont);
     tbPlayRate->TickText = &TFrameMediaplayer::PlayRateTickText;
+    tbPlayRate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(tbPlayRate, &QSlider::valueChanged, this, &TFrameMediaplayer::CMSetPlayRate);
 
-    lblValPosition = new QLabel("00:00:00 / 00:00:00", pnControl);
+    lblValPosition = new QLabel(pnControl);
     lblValPosition->setObjectName("lblValPosition");
-    lblValPosition->setGeometry(408, 27, 116, 13);
-    lblValPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetFixedText(lblValPosition, "00:00:00 / 00:00:00", {"00:00:00 / 00:00:00"});
 
-    lblMatchclock = new QLabel("--:--:--", pnControl);
+    lblMatchclock = new QLabel(pnControl);
     lblMatchclock->setObjectName("lblMatchclock");
-    lblMatchclock->setGeometry(540, 17, 68, 23);
-    lblMatchclock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont clockFont = lblMatchclock->font();
-    clockFont.setPixelSize(20);
+    clockFont.setPixelSize(MatchclockPixels);
     lblMatchclock->setFont(clockFont);
+    SetFixedText(lblMatchclock, "--:--:--", {"--:--:--", "000:00"});
+}
+
+// The bar keeps its controls apart: its minimum width is what they need side by side.
+void TFrameMediaplayer::LayOutBar()
+{
+    auto *bar = new QHBoxLayout(pnControl);
+    bar->setContentsMargins(BarMargin, BarMargin, MatchclockMargin, BarMargin);
+    bar->setSpacing(LabelSpacing);
+    bar->addWidget(ToolBar1);
+    bar->addWidget(tbPlayRate);
+    bar->addStretch(1);
+    bar->addWidget(lblValPosition, 0, Qt::AlignBottom);
+    bar->addWidget(lblMatchclock, 0, Qt::AlignBottom);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -361,26 +412,17 @@ void TFrameMediaplayer::UpdateStatus()
     SetMatchclockVisible(!IsBlank(matchclockText));
 }
 
+// The clock stands 10 pixels from the right edge, the position then 10 pixels left of
+// it; without the clock the position moves to 5 pixels from the edge.
 void TFrameMediaplayer::SetMatchclockVisible(bool value)
 {
     if (lblMatchclock->isVisibleTo(pnControl) == value)
         return;
     lblMatchclock->setVisible(value);
-    LayoutLabels();
-}
-
-void TFrameMediaplayer::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    LayoutLabels();
-}
-
-void TFrameMediaplayer::LayoutLabels()
-{
-    const int right = pnControl->width();
-    lblMatchclock->move(right - 10 - lblMatchclock->width(), lblMatchclock->y());
-    const int positionRight = lblMatchclock->isVisibleTo(pnControl) ? lblMatchclock->x() - 10 : right - 5;
-    lblValPosition->move(positionRight - lblValPosition->width(), lblValPosition->y());
+    QMargins margins = pnControl->layout()->contentsMargins();
+    margins.setRight(value ? MatchclockMargin : BarMargin);
+    pnControl->layout()->setContentsMargins(margins);
+    pnControl->layout()->activate();
 }
 
 QString TFrameMediaplayer::PlayRateTickText(int index)

@@ -59,14 +59,13 @@ public:
     // "1/3", "1/2", "1x", "2x", "3x" for the rate slider's positions -2..2.
     static QString PlayRateTickText(int index);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QAction *CreateAction(const char *name, const QString &caption, int image);
     void CreateControls();
+    void CreateToolBar();
+    void CreateStatusControls();
+    void LayOutBar();
     void CreateVideoPanel();
-    void LayoutLabels();
     void SetMatchclockVisible(bool value);
     void CMPlay(QAction *action);
     void CMMoveForward();

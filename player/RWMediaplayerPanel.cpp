@@ -142,10 +142,13 @@ void TRWMediaplayerPanel::SetFileName(const QString &value)
     }
 }
 
+// An engine that drew into the panel's window leaves its last picture there, past
+// Qt's painting: the panel paints its background over it.
 void TRWMediaplayerPanel::CloseVideo()
 {
     FPlayer->Close();
     FTimer->stop();
+    FVideoPanel->update();
 }
 
 void TRWMediaplayerPanel::SetShowControlPanel(bool value)

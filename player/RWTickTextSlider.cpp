@@ -10,6 +10,41 @@ TTickTextSlider::TTickTextSlider(QWidget *parent) : QSlider(Qt::Horizontal, pare
     setTickInterval(1);
 }
 
+namespace {
+
+constexpr int TickTextGap = 10;
+
+} // namespace
+
+QSize TTickTextSlider::sizeHint() const
+{
+    const QSize slider = QSlider::sizeHint();
+    if (!TickText)
+        return slider;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const int handle = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
+    int widest = 0;
+    for (int value = minimum(); value <= maximum(); ++value)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(TickText(value)));
+    const int ticks = maximum() - minimum();
+    const int width = qMax(handle + ticks * (widest + TickTextGap), widest + TickTextGap);
+    return {qMax(slider.width(), width), slider.height() + fontMetrics().height()};
+}
+
+QSize TTickTextSlider::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+// The texts take the bottom line: the slider is drawn, and hit, above them.
+void TTickTextSlider::initStyleOption(QStyleOptionSlider *option) const
+{
+    QSlider::initStyleOption(option);
+    if (TickText)
+        option->rect.setHeight(qMax(0, option->rect.height() - fontMetrics().height()));
+}
+
 void TTickTextSlider::paintEvent(QPaintEvent *event)
 {
     QSlider::paintEvent(event);

@@ -15,6 +15,11 @@ public:
     // The text below the tick of a slider value.
     std::function<QString(int value)> TickText;
 
+    // Room for every tick text beside the next one and below the slider.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    void initStyleOption(QStyleOptionSlider *option) const override;
     void paintEvent(QPaintEvent *event) override;
 };

@@ -13,6 +13,7 @@
 #include <link.h>
 #include <vlc/vlc.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,10 +125,6 @@ QByteArrayList EngineArguments()
         arguments << argument.toUtf8();
     return arguments;
 }
-
-constexpr int VLCStateOpening = libvlc_Opening;
-constexpr int VLCStateBuffering = libvlc_Buffering;
-constexpr int MaxOpeningPolls = 20000;
 
 const QStringList VLCExtensions{"3g2",  "3gp", "3gp2", "3gpp", "amv", "asf",  "avi",   "bin",   "cue",   "divx", "dv",
                                 "flv",  "gxf", "iso",  "m1mv", "m2v", "m2t",  "m2ts",  "m4v",   "mkv",   "mov",  "mp2",
@@ -323,9 +320,11 @@ void TRWVLCPlayer::HandleNotification(int type, qint64 newLength)
             OnBuffering(this);
         break;
     case libvlc_MediaPlayerPlaying:
+        ApplyPendingPosition();
         DoStateChange(psPlaying);
         break;
     case libvlc_MediaPlayerPaused:
+        ApplyPendingPosition();
         DoStateChange(psPaused);
         break;
     case libvlc_MediaPlayerStopped:
@@ -363,9 +362,14 @@ int TRWVLCPlayer::DoGetLength() const
     return FMediaplayer ? static_cast<int>(FLengthInMs) : 0;
 }
 
+// A seek still waiting for the engine is where the player is about to be.
 int TRWVLCPlayer::DoGetPosition() const
 {
-    return FMediaplayer ? static_cast<int>(Vlc().libvlc_media_player_get_time(FMediaplayer)) : 0;
+    if (!FMediaplayer)
+        return 0;
+    if (FPendingPosition >= 0)
+        return static_cast<int>(FPendingPosition);
+    return static_cast<int>(Vlc().libvlc_media_player_get_time(FMediaplayer));
 }
 
 void TRWVLCPlayer::DoPlay()
@@ -375,8 +379,9 @@ void TRWVLCPlayer::DoPlay()
     // The state follows notifications that arrive later, so it may still read paused
     // or playing for the last file, or playing while a pause is on its way. So a file
     // not loaded is opened whatever the state, and play is always asked for: libvlc
-    // ignores it while playing.
-    if (!FFileLoaded) {
+    // ignores it while playing. An ended media does not start again: it is opened anew,
+    // also when the notification of its end is still on its way.
+    if (!FFileLoaded || GetVLCState() == libvlc_Ended) {
         if (!OpenMedia())
             return;
         FLengthInMs = 0;
@@ -392,8 +397,10 @@ void TRWVLCPlayer::DoPause()
         Vlc().libvlc_media_player_pause(FMediaplayer);
 }
 
+// A seek not made yet is forgotten: the next play starts from the start.
 void TRWVLCPlayer::DoStop()
 {
+    FPendingPosition = -1;
     if (FMediaplayer)
         Vlc().libvlc_media_player_stop(FMediaplayer);
 }
@@ -411,24 +418,30 @@ void TRWVLCPlayer::DoSetFileName(const QString &value)
     Stop();
     FFilename = value;
     FFileLoaded = false;
+    FPendingPosition = -1;
 }
 
+// libvlc seeks only in a media that is playing or paused: after a stop, at the end and
+// while it opens it drops the seek. So the position is kept until libvlc reports
+// playing, without waiting here. A length not reported yet cannot refuse a position.
 void TRWVLCPlayer::DoSetPosition(int value)
 {
-    if (!FMediaplayer || value > Length() || FBusy)
+    if (!FMediaplayer || value < 0 || (FLengthInMs > 0 && value > FLengthInMs))
         return;
-    FBusy = true;
-    const auto finish = qScopeGuard([this] {
-        FBusy = false;
-        ProcessPositionChange();
-    });
-    for (int poll = 0; poll < MaxOpeningPolls; ++poll) {
-        const int state = GetVLCState();
-        if (state != VLCStateOpening && state != VLCStateBuffering)
-            break;
-    }
-    if (Vlc().libvlc_media_player_is_seekable(FMediaplayer) > 0)
-        Vlc().libvlc_media_player_set_time(FMediaplayer, static_cast<libvlc_time_t>(value));
+    const auto report = qScopeGuard([this] { ProcessPositionChange(); });
+    FPendingPosition = value;
+    ApplyPendingPosition();
+}
+
+void TRWVLCPlayer::ApplyPendingPosition()
+{
+    const int state = GetVLCState();
+    if (FPendingPosition < 0 || (state != libvlc_Playing && state != libvlc_Paused))
+        return;
+    const qint64 target = std::exchange(FPendingPosition, -1);
+    // A media libvlc cannot seek in plays on from where it is.
+    if (Vlc().libvlc_media_player_is_seekable(FMediaplayer) > 0 && (FLengthInMs <= 0 || target <= FLengthInMs))
+        Vlc().libvlc_media_player_set_time(FMediaplayer, static_cast<libvlc_time_t>(target));
 }
 
 bool TRWVLCPlayer::DoSnapshot(const QString &pFilename)

@@ -85,6 +85,8 @@ private:
     // Runs on a thread of libvlc: only hands the notification to the GUI thread.
     static void VLCEventCallback(const libvlc_event_t *event, void *userData);
     void HandleNotification(int type, qint64 newLength);
+    // Makes the kept seek once libvlc can seek; keeps it while it cannot yet.
+    void ApplyPendingPosition();
     // Notifications of the file that was just closed must not change the new state.
     void DropPendingNotifications();
 
@@ -95,7 +97,8 @@ private:
     QString FFilename;
     bool FFileLoaded = false;
     qint64 FLengthInMs = 0;
-    bool FBusy = false; // guard of DoSetPosition
+    // A seek asked for while libvlc could not seek yet, in ms; -1 for none.
+    qint64 FPendingPosition = -1;
     // Receives the queued notifications; destroyed with the player, which drops
     // those still pending.
     QObject FNotifier;

@@ -75,7 +75,8 @@ bool TRWWMP::EnsurePlayer()
         connect(FPlayer, &QMediaPlayer::playbackStateChanged, this, &TRWWMP::evPlaybackStateChanged);
         connect(FPlayer, &QMediaPlayer::durationChanged, this, [this] { DoLengthChanged(); });
         connect(FPlayer, &QMediaPlayer::errorOccurred, this, &TRWWMP::evError);
-        connect(FPlayer, &QMediaPlayer::seekableChanged, this, &TRWWMP::evSeekableChanged);
+        connect(FPlayer, &QMediaPlayer::seekableChanged, this, &TRWWMP::ApplyPendingPosition);
+        connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, &TRWWMP::ApplyPendingPosition);
     }
     EnsureVideoWidget();
     return FPlayer != nullptr;
@@ -124,6 +125,9 @@ void TRWWMP::DoSetFileName(const QString &value)
     FPendingPosition = -1;
     FErrorShown = false;
     FPlayer->setSource(IsBlank(value) ? QUrl() : QUrl::fromLocalFile(value));
+    // Without a video the display shows its own background, not a last picture.
+    if (FVideoWidget)
+        FVideoWidget->setVisible(Parent() && !IsBlank(value));
 }
 
 QString TRWWMP::DoGetFileName() const
@@ -143,8 +147,10 @@ void TRWWMP::DoPause()
         FPlayer->pause();
 }
 
+// A seek not made yet is forgotten: the next play starts from the start.
 void TRWWMP::DoStop()
 {
+    FPendingPosition = -1;
     if (FPlayer)
         FPlayer->stop();
 }
@@ -158,28 +164,35 @@ void TRWWMP::DoClose()
     DoStateChange(psInactive);
 }
 
+// A seek still waiting for the video is where the player is about to be.
 int TRWWMP::DoGetPosition() const
 {
-    return FPlayer ? static_cast<int>(qMax<qint64>(0, FPlayer->position())) : 0;
+    if (!FPlayer)
+        return 0;
+    if (FPendingPosition >= 0)
+        return static_cast<int>(FPendingPosition);
+    return static_cast<int>(qMax<qint64>(0, FPlayer->position()));
 }
 
-// Seeks in whole seconds: the milliseconds are dropped. The length is known a moment
-// before the video can seek; a seek asked for in between follows as soon as it can.
+// Seeks in whole seconds: the milliseconds are dropped. Qt seeks only in a video that
+// can seek and has not stopped: a stopped or ended video starts again from its start,
+// and the length is known a moment before the video can seek. A seek asked for
+// meanwhile is kept and made as soon as the video plays and can seek.
 void TRWWMP::DoSetPosition(int value)
 {
-    if (!FPlayer || value > Length())
+    if (!FPlayer || value < 0 || (Length() > 0 && value > Length()))
         return;
-    const qint64 target = qint64(value / 1000) * 1000;
-    if (FPlayer->isSeekable())
-        FPlayer->setPosition(target);
-    else
-        FPendingPosition = target;
+    FPendingPosition = qint64(value / 1000) * 1000;
+    ApplyPendingPosition();
+    ProcessPositionChange();
 }
 
-void TRWWMP::evSeekableChanged(bool pSeekable)
+void TRWWMP::ApplyPendingPosition()
 {
-    if (pSeekable && FPendingPosition >= 0)
-        FPlayer->setPosition(std::exchange(FPendingPosition, -1));
+    if (FPendingPosition < 0 || !FPlayer->isSeekable() || FPlayer->playbackState() == QMediaPlayer::StoppedState
+        || FPlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
+        return;
+    FPlayer->setPosition(std::exchange(FPendingPosition, -1));
 }
 
 int TRWWMP::DoGetLength() const
@@ -236,6 +249,7 @@ void TRWWMP::evPlaybackStateChanged(QMediaPlayer::PlaybackState pState)
     // A closed video stays inactive whatever the pipeline reports late.
     if (FPlayer->source().isEmpty())
         return;
+    ApplyPendingPosition();
     DoStateChange(ToPlayState(pState));
 }
 

@@ -55,7 +55,8 @@ private:
     QSize VideoSize() const;
     void evPlaybackStateChanged(QMediaPlayer::PlaybackState pState);
     void evError(QMediaPlayer::Error pError, const QString &pReason);
-    void evSeekableChanged(bool pSeekable);
+    // Makes the kept seek once the video can seek; keeps it while it cannot yet.
+    void ApplyPendingPosition();
 
     QMediaPlayer *FPlayer = nullptr; // child of this engine
     // Lives in the display but goes with this engine; the pointer clears itself when

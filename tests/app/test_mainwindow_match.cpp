@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct TMatchInput
@@ -370,6 +372,51 @@ TEST_F(MainWindowMatchTest, PlayingATagPlaysLeadInAndRunOut)
     // The player notices the end on its 500 ms tick, so it may stop a little later.
     EXPECT_GE(Player().Position(), 5800) << "plays to the end of the run-out";
     EXPECT_LT(Player().Position(), 7000) << "stops at the end of the run-out";
+}
+
+// After Stop or the end of the video, a tag and a period mark still play from their place.
+TEST_F(MainWindowMatchTest, TagsAndPeriodMarksPlayFromTheirPlaceAfterStopAndAfterTheEnd)
+{
+    Settings.SetVorlaufzeit(1);
+    Settings.SetNachlaufzeit(1);
+    NewMatch();
+    SeekTo(5000);
+    AnswerEditTag("Ecke", "", 0);
+    Frame()->AddTimemark();
+    SelectPeriodRow(0);
+    Action("actSetKickclock")->trigger(); // the first half starts at 5 s
+    QList<int> reported;
+    Player().OnPositionChange = [&, frameHandler = Player().OnPositionChange](QObject *pSender) {
+        reported.append(Player().Position());
+        frameHandler(pSender);
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Standstill;
+    } cases[] = {{"after Stop", [&] { Player().Stop(); }}, {"after the end", [&] { Player().SetPosition(9500); }}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Player().Play();
+        ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPlaying; }));
+        c.Standstill();
+        ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psStopped; }));
+
+        reported.clear();
+        View()->OnPlay(View(), TagNode("Ecke"));
+        ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPaused; })) << "stops at the run-out";
+        ASSERT_FALSE(reported.isEmpty());
+        EXPECT_GE(*std::min_element(reported.begin(), reported.end()), 3500) << "from the lead-in, not from 0:00";
+        EXPECT_GE(Player().Position(), 5800);
+        EXPECT_LT(Player().Position(), 7000);
+
+        Player().Stop();
+        ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psStopped; }));
+        reported.clear();
+        emit PeriodList()->itemDoubleClicked(PeriodList()->topLevelItem(0), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPlaying && reported.size() >= 2; }));
+        EXPECT_GE(*std::min_element(reported.begin(), reported.end()), 4500) << "from the period mark";
+    }
 }
 
 // A 57-minute video, tiny and at one frame a second; empty when ffmpeg failed.

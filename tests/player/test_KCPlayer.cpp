@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
@@ -83,7 +86,7 @@ TEST_F(FrameMediaplayer, ActionsHaveTheirCaptionsImagesAndShortcuts)
         {"actMovePrev", "Zurück", true, false, none},
         {"actMoveForward", "Vorwärts", true, false, none},
         {"actMarker", "Markierung", true, false, none},
-        {"actSnapshot", "Snapshot", true, false, none}, // hidden until paused
+        {"actSnapshot", "Standbild", true, false, none}, // hidden until paused
         {"actPlaySlower", "langsamer", false, true, ctrlPad},
         {"actPlayFaster", "schneller", false, true,
          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
@@ -313,4 +316,69 @@ TEST_F(FrameMediaplayer, InitPlayerWithTheSameEngineKeepsTheVideo)
     EXPECT_EQ(Frame->Player(), player);
     EXPECT_EQ(Frame->FileName(), Video);
     EXPECT_TRUE(Frame->FileFilter().startsWith("Videodatei|"));
+}
+
+namespace {
+
+// The bar's controls a user sees, in the frame's coordinates.
+QList<QPair<QString, QRect>> VisibleBarControls(const TFrameMediaplayer &pFrame)
+{
+    QList<QPair<QString, QRect>> controls;
+    const auto *bar = pFrame.findChild<QWidget *>("pnControl");
+    for (auto *widget : bar->findChildren<QWidget *>()) {
+        const bool leaf = widget->parentWidget() != bar || !qobject_cast<QToolBar *>(widget);
+        if (leaf && widget->isVisible() && !widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            controls.append({widget->objectName(), QRect(widget->mapTo(&pFrame, QPoint(0, 0)), widget->size())});
+    }
+    return controls;
+}
+
+} // namespace
+
+TEST_F(FrameMediaplayer, PlayerBarKeepsItsControlsApartDownToItsSmallestWidth)
+{
+    // Everything the bar can show at once: mark and snapshot buttons, rates, position
+    // and match clock.
+    Frame->SetOnAddTimemark([](QObject *, int) {});
+    Frame->OnSnapshot = [](const QString &) {};
+    TPeriodArray periods;
+    ClearPeriods(periods);
+    periods[1].StartPosition = 0;
+    periods[1].EndPosition = TestVideoLength;
+    Frame->SetPeriods(periods);
+    StartPlaying();
+    PauseAfter(500);
+    auto *clock = Control<QLabel>("lblMatchclock");
+    auto *position = Control<QLabel>("lblValPosition");
+    ASSERT_TRUE(WaitUntil([&] { return clock->isVisible() && Control<QSlider>("tbPlayRate")->isVisible(); }));
+    ASSERT_TRUE(Action("actSnapshot")->isVisible());
+
+    QCoreApplication::processEvents(); // the buttons just shown take their room
+    const int smallest = Frame->minimumSizeHint().width();
+    EXPECT_LE(smallest, 640) << "fits beside the sidebar in the smallest main window";
+    for (const int width : {smallest, smallest + 37, 1200}) {
+        SCOPED_TRACE(width);
+        Frame->resize(width, 382);
+        QCoreApplication::processEvents();
+        const auto controls = VisibleBarControls(*Frame);
+        ASSERT_GE(controls.size(), 9) << "six buttons, slider, position, clock";
+        for (int i = 0; i < controls.size(); ++i) {
+            EXPECT_TRUE(Frame->rect().contains(controls[i].second)) << controls[i].first.toStdString();
+            for (int j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(controls[i].second.intersects(controls[j].second))
+                    << controls[i].first.toStdString() << " over " << controls[j].first.toStdString();
+        }
+        for (QLabel *label : {position, clock})
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString() << " is cut";
+        if (const QString folder = qEnvironmentVariable("KC_TEST_SHOTS"); !folder.isEmpty())
+            Frame->grab().save(QString("%1/playerbar-%2.png").arg(folder).arg(width));
+    }
+}
+
+TEST_F(FrameMediaplayer, NoTextOfTheBarIsSmallerThanTheDesktopsSmallFont)
+{
+    const int smallest = qMin(QFontInfo(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont)).pixelSize(),
+                              QFontInfo(QApplication::font()).pixelSize());
+    for (const char *name : {"tbPlayRate", "lblValPosition", "lblMatchclock"})
+        EXPECT_GE(QFontInfo(Control<QWidget>(name)->font()).pixelSize(), smallest) << name;
 }

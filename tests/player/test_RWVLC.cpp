@@ -135,10 +135,11 @@ TEST_F(VLCPlayer, PlaysPausesResumesAndStops)
 TEST_F(VLCPlayer, SeekLandsNearItsTargetAndIgnoresPositionsPastTheEnd)
 {
     Player->SetFileName(Video);
-    Player->SetPosition(2000); // length not known yet: ignored
-    EXPECT_LE(Player->Position(), 0);
+    Player->SetPosition(2000); // length not known yet: kept until the video plays
+    EXPECT_EQ(Player->Position(), 2000);
 
     StartPlaying();
+    EXPECT_LT(qAbs(Player->Position() - 2000), 1000) << Player->Position();
     const int changesBefore = Log->PositionChanges;
     Player->SetPosition(3000);
     EXPECT_GT(Log->PositionChanges, changesBefore) << "a seek reports the position at once";
