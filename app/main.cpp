@@ -2,6 +2,7 @@
 #include "KCPaintForm.h"
 #include "KCSettings.h"
 #include "RWExportUi.h"
+#include "RWGerman.h"
 #include "RWProgram.h"
 #include "RWUiPresenters.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    InstallGermanLanguage();
     SetApplicationTitle("Kickclock");
     QApplication::setOrganizationName("VANDOLT");
     InstallUiPresenters();
