@@ -130,9 +130,10 @@ TEST_F(TaggingScreensTest, SidebarShowsEveryRowInTreeOrderWithTheImageOfItsKind)
         const bool collapsedAbove = (*it)->parent() && !(*it)->parent()->isExpanded();
         EXPECT_NE(Tree().visualItemRect(*it).isValid(), collapsedAbove) << (*it)->text(0).toStdString();
         EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
-        if ((*it)->parent() && !collapsedAbove)
+        if ((*it)->parent() && !collapsedAbove) {
             EXPECT_GT(Tree().visualItemRect(*it).left(), Tree().visualItemRect((*it)->parent()).left())
                 << (*it)->text(0).toStdString() << " is indented below its parent";
+        }
     }
     EXPECT_EQ(rows, QStringList({"FC Heimstadt", "Angriff", "Konter über links", "03:05* - Konter",
                                  "12:34* - Torschuss – knapp vorbei", "Standards", "27:40* - Ecke", "SV Gästedorf",
