@@ -3,6 +3,7 @@
 #include "KCDB.h"
 #include "KCSystemInfo.h"
 #include "RWAppVersion.h"
+#include "RWDesignFont.h"
 #include "RWImageList.h"
 #include "RWMediaplayer.h"
 #include "RWProgram.h"
@@ -19,8 +20,8 @@
 namespace {
 
 constexpr int RowHeight = 20;
-const char *const InfoCaptions[] = {"Computer", "Betriebssytem", "Anwendung",   "Datenbank",
-                                    "Provider", "Treiber",       "Datenquelle", "Mediaplayer"};
+const char *const InfoCaptions[] = {"Computer", "Betriebssystem", "Anwendung",   "Datenbank",
+                                    "Provider", "Treiber",        "Datenquelle", "Mediaplayer"};
 
 // A label that reads like a link and runs a command when clicked.
 class TLinkLabel : public QLabel
@@ -83,9 +84,7 @@ TDlgInfoAbout::TDlgInfoAbout(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName("DlgInfoAbout");
     setWindowTitle(QStringLiteral("Info über ") + ApplicationTitle());
-    QFont dialogFont = font();
-    dialogFont.setPointSize(8);
-    setFont(dialogFont);
+    SetDesignFont(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,12 +2,12 @@
 
 #include "RWDBConnections.h"
 #include "RWDBLo.h"
+#include "RWGerman.h"
 #include "RWMediaplayer.h"
 #include "RWUtils.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSysInfo>
 
 namespace {
@@ -52,8 +52,7 @@ QString OperatingSystemText()
 QString ProgramFileText(const QString &pFileName)
 {
     const QFileInfo info(pFileName);
-    return info.fileName().toUpper() + QStringLiteral(", ")
-           + QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    return info.fileName().toUpper() + QStringLiteral(", ") + DateTimeToStr(info.lastModified());
 }
 
 TDBInfoTexts DatabaseInfoTexts(const TDBLo *pDatabase, const TRWMediaplayerLo *pPlayer)

@@ -7,6 +7,9 @@
 #include "KCPaintForm.h"
 #include "KCPlayer.h"
 #include "KCSettings.h"
+#include "KCTreeView.h"
+#include "KCVideoTagView.h"
+#include "RWDesignFont.h"
 #include "RWImageList.h"
 #include "RWProgram.h"
 #include "RWWindowPlacement.h"
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,20 +40,29 @@ const QStringList ActionImages = {
     "document-open",       // 1 open match
     "window-close",        // 2 close match
     "preferences-system",  // 3 settings
-    "help-about",          // 4 about
+    InformationImage,      // 4 about
     "document-properties", // 5 edit match
     "list-add",            // 6 add tags
     "appointment-new",     // 7 set period mark
     "edit-delete",         // 8 remove period mark
 };
 
+// The tag label the sidebar shows whole at its default width, two levels below its team.
+const QString TypicalTagLabel = QStringLiteral("45:50* - Ecke – kurz ausgeführt");
+constexpr int TypicalTagLevel = 2;
+
+const QSize DesignedSize(920, 640);
+// Down to this size the sidebar and the player's controls stay readable and apart.
+const QSize SmallestSize(1024, 640);
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName("FrmMain");
-    setMinimumSize(480, 360);
-    resize(920, 640);
+    SetDesignFont(this);
+    setMinimumSize(MinimumWindowSize());
+    resize(DesignedSize.expandedTo(minimumSize()));
     FEventUpdating = false;
 
     CreateImageLists();
@@ -140,6 +153,10 @@ void TFrmMain::CreateActions()
     // The sidebar's tool bar shows the small images of the same indexes.
     actSetKickclock->setIcon(FImages16px->Icon(7));
     actDeleteKickclock->setIcon(FImages16px->Icon(8));
+    // Ctrl+Del also deletes in the tag tree: the key removes a mark only where the
+    // period list has the focus (the list takes the action in CreateSidebar).
+    removeAction(actDeleteKickclock);
+    actDeleteKickclock->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TFrmMain::CreateToolBar()
@@ -208,12 +225,14 @@ void TFrmMain::CreateSidebar(QSplitter *splitter)
     lvPeriodTimes->setColumnCount(2);
     lvPeriodTimes->setHeaderLabels({"Matchzeiten", "Position"});
     lvPeriodTimes->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    lvPeriodTimes->setColumnWidth(0, 93);
-    lvPeriodTimes->setColumnWidth(1, 55);
     for (const char *caption : PeriodRowCaptions) {
         auto *row = new QTreeWidgetItem(lvPeriodTimes, {caption, "--:--:--"});
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
+    // The captions are never cut; the positions take the rest, right-aligned.
+    lvPeriodTimes->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvPeriodTimes->header()->setStretchLastSection(true);
+    lvPeriodTimes->addAction(actDeleteKickclock);
     clocksLayout->addWidget(lvPeriodTimes, 1);
 
     tbKickclock = new QToolBar(pnKickClocks);
@@ -223,15 +242,41 @@ void TFrmMain::CreateSidebar(QSplitter *splitter)
     tbKickclock->addAction(actDeleteKickclock);
     clocksLayout->addWidget(tbKickclock);
     connect(lvPeriodTimes, &QTreeWidget::itemClicked, this, [this] { UpdateActionStates(); });
+    pnSidebar->setMinimumWidth(SidebarMinimumWidth());
+}
+
+QSize TFrmMain::MinimumWindowSize() const
+{
+    const QScreen *screenOfWindow = screen() ? screen() : QGuiApplication::primaryScreen();
+    return screenOfWindow ? SmallestSize.boundedTo(screenOfWindow->availableGeometry().size()) : SmallestSize;
+}
+
+// Wide enough for the period list's captions and positions, and never below the design's.
+int TFrmMain::SidebarMinimumWidth() const
+{
+    const QHeaderView *header = lvPeriodTimes->header();
+    const QAbstractItemView *view = lvPeriodTimes; // where the widths of the contents are public
+    int columns = 0;
+    for (int column = 0; column < lvPeriodTimes->columnCount(); ++column)
+        columns += qMax(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    const int scrollBar = lvPeriodTimes->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvPeriodTimes);
+    return qMax(SidebarMinWidth, columns + 2 * lvPeriodTimes->frameWidth() + scrollBar);
+}
+
+int TFrmMain::SidebarDefaultWidth() const
+{
+    return qMax(pnSidebar->minimumWidth(), FTreeView->TreeView()->WidthToShow(TypicalTagLabel, TypicalTagLevel));
 }
 
 void TFrmMain::InitLayout()
 {
     RestoreWindowSettings(KCSettings(), this, 0, 0, false);
-    const int sidebarWidth = qMax(SidebarMinWidth, KCSettings().SidebarWidth());
+    CreateTagView();
+    // A width below the minimum was never dragged there: no width stored yet, or an older design's.
+    const int storedWidth = KCSettings().SidebarWidth();
+    const int sidebarWidth = storedWidth >= pnSidebar->minimumWidth() ? storedWidth : SidebarDefaultWidth();
     Splitter1->setSizes({sidebarWidth, qMax(1, width() - sidebarWidth)});
     ClampToWorkArea();
-    CreateTagView();
 }
 
 void TFrmMain::ClampToWorkArea()

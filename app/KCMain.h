@@ -31,6 +31,7 @@ public:
 
     // Number of fixed rows of the period list: start and end of periods 1 to 4.
     static constexpr int PeriodRowCount = 8;
+    // The design's; the period list may need more (SidebarMinimumWidth).
     static constexpr int SidebarMinWidth = 155;
 
 protected:
@@ -44,6 +45,10 @@ private:
     QAction *AddAction(const char *name, const QString &category, const QString &caption, const QString &hint,
                        const QKeySequence &shortcut, int imageIndex);
 
+    QSize MinimumWindowSize() const;
+    int SidebarMinimumWidth() const;
+    // Shows a typical tag label whole, below a category of its team.
+    int SidebarDefaultWidth() const;
     void InitLayout();
     void ClampToWorkArea();
     void DoClose();

@@ -9,6 +9,7 @@
 #include "KCMatchTagViewLink.h"
 #include "KCPeriodMarks.h"
 #include "KCPlayer.h"
+#include "KCTreeNodes.h"
 #include "KCVideoTagView.h"
 #include "RWImageList.h"
 #include "RWMessages.h"
@@ -46,7 +47,7 @@ void TFrmMain::CreateTagView()
 {
     if (FTreeView)
         return;
-    FImageListTreeView = std::make_unique<TImageList>(16, QStringList{"system-users", "bookmark-new"});
+    FImageListTreeView = std::make_unique<TImageList>(16, TreeImageNames());
     FTreeView = new TVideoTagView(pnTreeview);
     FTreeView->setObjectName("TreeView");
     pnTreeview->layout()->addWidget(FTreeView);
@@ -190,6 +191,7 @@ void TFrmMain::ReloadTags(bool pRestoreSavedStates)
 void TFrmMain::UpdateActionStates()
 {
     const bool active = FMatch && FMatch->Active();
+    actMatchClose->setEnabled(active);
     actAddTags->setEnabled(active);
     actMatchEdit->setEnabled(active);
     FMatchEditButton->setVisible(actMatchEdit->isEnabled());

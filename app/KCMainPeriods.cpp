@@ -5,6 +5,7 @@
 #include "KCMatch.h"
 #include "KCPeriodMarks.h"
 #include "KCPlayer.h"
+#include "RWMessages.h"
 
 #include <QTreeWidget>
 
@@ -40,11 +41,16 @@ void TFrmMain::CMKickClockSet()
     UpdatePeriodTimes();
 }
 
+// A removed mark cannot be brought back, so it is asked first, as for a tag.
 void TFrmMain::CMPeriodTimeDelete()
 {
-    if (SelectedPeriodRow() < 0)
+    const int row = SelectedPeriodRow();
+    if (GetPeriodMark(Periods(), row) < 0)
         return;
-    SetPeriodMark(FMatch->Match().Periods, SelectedPeriodRow(), TimeNotSet);
+    const QString caption = lvPeriodTimes->topLevelItem(row)->text(0);
+    if (!AskYesNo(QStringLiteral("Markierung \"%1\" entfernen").arg(caption)))
+        return;
+    SetPeriodMark(FMatch->Match().Periods, row, TimeNotSet);
     UpdatePeriodTimes();
 }
 

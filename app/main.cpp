@@ -2,6 +2,7 @@
 #include "KCPaintForm.h"
 #include "KCSettings.h"
 #include "RWExportUi.h"
+#include "RWGerman.h"
 #include "RWProgram.h"
 #include "RWUiPresenters.h"
 #include "RWWebUpdate.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    InstallGermanLanguage();
     SetApplicationTitle("Kickclock");
     QApplication::setOrganizationName("VANDOLT");
     InstallUiPresenters();

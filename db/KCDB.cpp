@@ -176,9 +176,14 @@ bool TTBLMatches::VideoFileInUse(const QString &pFileName) const
 void TTBLTeams::DoBeforeDelete()
 {
     TKCTableLo::DoBeforeDelete();
-    if (LinkedRecordCount(tidMatches, fnIDHomeTeam) > 0 || LinkedRecordCount(tidMatches, fnIDGastTeam) > 0
-        || LinkedRecordCount(tidTags, fnIDTeam) > 0) {
-        ShowError(QStringLiteral("Team kann nicht löschen werden"));
+    // The user learns what still holds the team, so that it can be freed first.
+    QString usedBy;
+    if (LinkedRecordCount(tidMatches, fnIDHomeTeam) > 0 || LinkedRecordCount(tidMatches, fnIDGastTeam) > 0)
+        usedBy = QStringLiteral("in einem Spiel");
+    else if (LinkedRecordCount(tidTags, fnIDTeam) > 0)
+        usedBy = QStringLiteral("in Markierungen");
+    if (!usedBy.isEmpty()) {
+        ShowError(QStringLiteral("Das Team wird noch %1 verwendet und kann nicht gelöscht werden.").arg(usedBy));
         throw ESilentAbort();
     }
 }

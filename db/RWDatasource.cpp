@@ -601,7 +601,7 @@ void TRWDatasource::DoBeforePost()
             throw EProgrammingError(QStringLiteral("AutoInc not supported and no handler defined"));
         const QVariant key = KeyGenerator(*this);
         if (key.isNull())
-            throw EDatabaseError(QStringLiteral("Es konnte kein eindeutiger Bezeichner ermittelt werden !"));
+            throw EDatabaseError(QStringLiteral("Es konnte kein eindeutiger Bezeichner ermittelt werden!"));
         identField->SetValue(key);
     }
     FillAuditColumns();

@@ -4,6 +4,7 @@
 #include "KCDB.h"
 #include "KCSettings.h"
 #include "KCVideoSource.h"
+#include "RWDesignFont.h"
 #include "RWDialogs.h"
 #include "RWQueryBuilder.h"
 #include "RWUtils.h"
@@ -93,9 +94,7 @@ TDlgEditMatch::~TDlgEditMatch() = default;
 void TDlgEditMatch::CreateControls()
 {
     resize(269, 279);
-    QFont designFont = font();
-    designFont.setPointSize(8);
-    setFont(designFont);
+    SetDesignFont(this);
     auto *grid = new QGridLayout;
     int row = 0;
     auto addRow = [&](const QString &pName, const QString &pCaption, QWidget *pControl, QLayout *pLayout = nullptr) {

@@ -6,6 +6,7 @@
 #include "RWDBGridModel.h"
 #include "RWDBGrids.h"
 #include "RWDatasource.h"
+#include "RWDesignFont.h"
 #include "RWExceptions.h"
 #include "RWImageList.h"
 #include "RWMessages.h"
@@ -49,9 +50,7 @@ TDlgOpenMatch::~TDlgOpenMatch()
 void TDlgOpenMatch::CreateControls()
 {
     setFixedSize(581, 451);
-    QFont designFont = font();
-    designFont.setPointSize(8);
-    setFont(designFont);
+    SetDesignFont(this);
     auto *lblSearchKey = new QLabel(QStringLiteral("&Suchbegriff"), this);
     lblSearchKey->setObjectName(QStringLiteral("lblSearchKey"));
     lblSearchKey->setGeometry(8, 19, 62, 16);
@@ -71,9 +70,7 @@ void TDlgOpenMatch::CreateControls()
     lblValRecordCount = new QLabel(this);
     lblValRecordCount->setObjectName(QStringLiteral("lblValRecordCount"));
     lblValRecordCount->setGeometry(286, 20, 150, 14);
-    QFont smallFont = lblValRecordCount->font();
-    smallFont.setPointSizeF(std::max(6.0, smallFont.pointSizeF() - 1));
-    lblValRecordCount->setFont(smallFont);
+    SetDesignFont(lblValRecordCount, 7);
     lblValRecordCount->installEventFilter(this);
 
     auto *lblSaison = new QLabel(QStringLiteral("Saison"), this);
@@ -134,7 +131,7 @@ void TDlgOpenMatch::CreateControls()
     btnOk->setGeometry(width() - 8 - 2 * 80 - 6, buttonTop, 80, 25);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, actOK, &QAction::trigger);
-    btnCancel = new QPushButton(QStringLiteral("&Abbruch"), this);
+    btnCancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(width() - 8 - 80, buttonTop, 80, 25);
     btnCancel->setAutoDefault(false);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 
 namespace {
@@ -28,6 +29,34 @@ QIcon DrawFallback(const QString &themeName, int index, int size)
     return QIcon(pixmap);
 }
 
+// The letter "i" in a blue disc: themes draw "help-about" as a star or a bulb.
+QIcon DrawInformation(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal margin = size / 16.0;
+    painter.setPen(QPen(QColor(0x1c, 0x5f, 0xa8), qMax(1.0, size / 32.0)));
+    painter.setBrush(QColor(0x35, 0x84, 0xe4));
+    painter.drawEllipse(QRectF(margin, margin, size - 2 * margin, size - 2 * margin));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const qreal stem = size / 7.0;
+    const qreal centre = size / 2.0;
+    painter.drawEllipse(QPointF(centre, size * 0.29), stem * 0.62, stem * 0.62);
+    painter.drawRoundedRect(QRectF(centre - stem / 2, size * 0.42, stem, size * 0.36), stem / 3, stem / 3);
+    return QIcon(pixmap);
+}
+
+// Images of our own, by names no theme uses.
+QIcon OwnImage(const QString &name, int size)
+{
+    if (name == QLatin1String(InformationImage))
+        return DrawInformation(size);
+    return QIcon();
+}
+
 } // namespace
 
 TImageList::TImageList(int size, const QStringList &themeNames) : FSize(size)
@@ -35,7 +64,10 @@ TImageList::TImageList(int size, const QStringList &themeNames) : FSize(size)
     EnsureIconTheme();
     for (int i = 0; i < themeNames.size(); ++i) {
         const QString &name = themeNames[i];
-        FIcons.append(QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : DrawFallback(name, i, size));
+        if (const QIcon own = OwnImage(name, size); !own.isNull())
+            FIcons.append(own);
+        else
+            FIcons.append(QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : DrawFallback(name, i, size));
     }
 }
 

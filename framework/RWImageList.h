@@ -3,8 +3,12 @@
 #include <QIcon>
 #include <QStringList>
 
+// The name of our own information image ("i" in a disc), for lists that need one.
+inline constexpr const char *InformationImage = "kc-information";
+
 // An indexed list of images of one size, like a designer's image list: index i shows
-// the desktop theme's icon named at i, or a drawn fallback when the theme lacks it.
+// the desktop theme's icon named at i, or a drawn fallback when the theme lacks it;
+// names of our own images (InformationImage) are always drawn.
 class TImageList
 {
 public:

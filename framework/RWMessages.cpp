@@ -27,6 +27,21 @@ bool Present(TMessageKind kind, const QString &text, bool defaultYes = false)
     return GPresenter->Present(TMessageRequest{kind, text, defaultYes});
 }
 
+// A message ends with its mark right behind the last word; a sentence that ends with
+// one of the given marks keeps its own.
+QString WithEndMark(const QString &text, QChar mark, QStringView finishedBy)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && finishedBy.contains(trimmed.back()))
+        return text;
+    return trimmed + mark;
+}
+
+QString Exclaimed(const QString &text)
+{
+    return WithEndMark(text, u'!', u".!?");
+}
+
 } // namespace
 
 void SetMessagePresenter(IMessagePresenter *presenter)
@@ -36,7 +51,7 @@ void SetMessagePresenter(IMessagePresenter *presenter)
 
 void ShowError(const QString &text)
 {
-    Present(TMessageKind::Error, text + " !");
+    Present(TMessageKind::Error, Exclaimed(text));
 }
 
 void ShowException(const std::exception &e)
@@ -49,7 +64,7 @@ void ShowException(const std::exception &e)
 
 void ShowInfo(const QString &text)
 {
-    Present(TMessageKind::Info, text + " !");
+    Present(TMessageKind::Info, Exclaimed(text));
 }
 
 void ShowInfo(const QStringList &lines)
@@ -59,8 +74,7 @@ void ShowInfo(const QStringList &lines)
 
 bool AskYesNo(const QString &text, bool pDefaultYes)
 {
-    const QString question = text.endsWith('?') ? text : text + " ?";
-    return Present(TMessageKind::Question, question, pDefaultYes);
+    return Present(TMessageKind::Question, WithEndMark(text, u'?', u"?"), pDefaultYes);
 }
 
 bool RunCommand(const std::function<void()> &command)

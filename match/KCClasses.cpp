@@ -542,10 +542,11 @@ QString TVideoTag::AsMSString() const
     return PositionType() == ptAbsolute ? MsToMinSecStr(FPosition) : AsKickclockStr();
 }
 
+// The comment stands apart from the situation, so "Ecke" and "kurz ausgeführt" do not read as one.
 QString TVideoTag::AsString() const
 {
-    return JoinNonEmpty(JoinNonEmpty(AsKickclockStr(), FSituation, QStringLiteral(" - ")), FComment,
-                        QStringLiteral(" "));
+    return JoinNonEmpty(AsKickclockStr(), JoinNonEmpty(FSituation, FComment, QStringLiteral(" – ")),
+                        QStringLiteral(" - "));
 }
 
 // --- Video tag list ------------------------------------------------------

@@ -5,11 +5,10 @@
 #include "RWDAQuery.h"
 #include "RWDataAccess.h"
 #include "RWExceptions.h"
+#include "RWGerman.h"
 #include "RWMessages.h"
 #include "RWQueryBuilder.h"
 #include "RWUtils.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -105,7 +104,7 @@ QString TMatchHandler::CurrentMatchTitle() const
     if (!Active())
         return QString();
     return JoinNonEmpty(JoinNonEmpty(FMatch.HomeTeam(), FMatch.GuestTeam(), QStringLiteral(" - ")),
-                        QLocale().toString(FMatch.Date(), QLocale::ShortFormat), QStringLiteral(" "));
+                        DateToStr(FMatch.Date()), QStringLiteral(" "));
 }
 
 bool TMatchHandler::FileNameChanged() const

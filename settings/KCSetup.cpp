@@ -1,6 +1,7 @@
 #include "KCSetup.h"
 
 #include "KCSettings.h"
+#include "RWDesignFont.h"
 #include "RWDialogs.h"
 #include "RWMediaplayer.h"
 #include "RWMessages.h"
@@ -62,6 +63,7 @@ void NoteMissingFolder(QStringList &lines, const QString &caption, const QString
 TDlgSetup::TDlgSetup(QWidget *parent, TSetupEditors pEditors) : QDialog(parent), FEditors(std::move(pEditors))
 {
     setObjectName("DlgSetup");
+    SetDesignFont(this);
     setWindowTitle("Einstellungen");
 
     actOK = new QAction("OK", this);

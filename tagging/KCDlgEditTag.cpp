@@ -2,6 +2,7 @@
 
 #include "KCClasses.h"
 #include "KCSituationNames.h"
+#include "RWDesignFont.h"
 #include "RWUpDownEdit.h"
 
 #include <QAction>
@@ -63,9 +64,7 @@ TDlgEditTag::TDlgEditTag(QWidget *AOwner) : QDialog(AOwner)
 
 void TDlgEditTag::CreateControls()
 {
-    QFont designFont = font();
-    designFont.setPointSize(8);
-    setFont(designFont);
+    SetDesignFont(this);
     auto *grid = new QGridLayout;
     // Rows, label column and margins as designed: labels at the left, fields from x = 67.
     grid->setContentsMargins(8, 18, 11, 0);

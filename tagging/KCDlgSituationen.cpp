@@ -2,6 +2,7 @@
 
 #include "KCDB.h"
 #include "RWDBGrids.h"
+#include "RWDesignFont.h"
 #include "RWMessages.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ QPushButton *ButtonForAction(QAction *action, const char *name)
 TDlgLookupList::TDlgLookupList(QWidget *pOwner, int pTableID, const QString &pSortField, const QString &pCaption)
     : QDialog(pOwner)
 {
+    SetDesignFont(this);
     setWindowTitle(pCaption);
     OpenDatasource(pTableID, pSortField);
     CreateGrid(pSortField);

@@ -24,6 +24,11 @@ int SortRank(int pKind)
 
 } // namespace
 
+QStringList TreeImageNames()
+{
+    return {QStringLiteral("system-users"), QStringLiteral("bookmark-new"), QStringLiteral("folder")};
+}
+
 TKCTreeNode::TKCTreeNode(TKCNodeKind pKind) : QTreeWidgetItem(pKind)
 {
 }
@@ -63,7 +68,9 @@ QVariant TKCTreeNode::data(int column, int role) const
 {
     if (role != Qt::DecorationRole || column != 0)
         return QTreeWidgetItem::data(column, role);
-    const int index = type() == nkTeam ? TeamImageIndex : type() == nkVideoTag ? VideoTagImageIndex : -1;
+    const int index = type() == nkTeam       ? TeamImageIndex
+                      : type() == nkVideoTag ? VideoTagImageIndex
+                                             : CategoryImageIndex;
     // Nodes of this kind live only in the tag tree.
     const auto *tree = static_cast<const TVideoTagTreeView *>(treeWidget());
     if (index < 0 || !tree || !tree->Images())

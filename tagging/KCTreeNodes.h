@@ -4,6 +4,7 @@
 // below them, and one node per video tag.
 
 #include <QString>
+#include <QStringList>
 #include <QTreeWidgetItem>
 #include <QVariant>
 
@@ -18,6 +19,9 @@ enum TKCNodeKind : int {
 // Image indexes of the tree's image list.
 inline constexpr int TeamImageIndex = 0;
 inline constexpr int VideoTagImageIndex = 1;
+inline constexpr int CategoryImageIndex = 2;
+// The theme names of the tree's images, at the indexes above.
+QStringList TreeImageNames();
 
 class TKCTreeNode : public QTreeWidgetItem
 {

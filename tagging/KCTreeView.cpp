@@ -2,12 +2,15 @@
 
 #include "KCClasses.h"
 #include "KCTreeViewDelegate.h"
+#include "RWImageList.h"
 #include "RWUtils.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidgetItemIterator>
 
 TVideoTagTreeView::TVideoTagTreeView(QWidget *pParent) : QTreeWidget(pParent)
@@ -19,7 +22,7 @@ TVideoTagTreeView::TVideoTagTreeView(QWidget *pParent) : QTreeWidget(pParent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
-    setRootIsDecorated(false);
+    setRootIsDecorated(true); // a team shows whether it is expanded
     // Renaming starts from the rename command or a click on the selected category.
     setEditTriggers(QAbstractItemView::SelectedClicked);
     setItemDelegate(new TCaptionDelegate(this));
@@ -31,6 +34,21 @@ void TVideoTagTreeView::SetImages(const TImageList *pImages)
 {
     FImages = pImages;
     viewport()->update();
+}
+
+int TVideoTagTreeView::WidthToShow(const QString &pLabel, int pLevel) const
+{
+    // The item measured as the delegate measures it, with an image and this text.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = pLabel;
+    const int imageSize = FImages ? FImages->Size() : iconSize().width();
+    option.decorationSize = QSize(imageSize, imageSize);
+    const int item = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    const int levels = pLevel + (rootIsDecorated() ? 1 : 0);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return levels * indentation() + item + 2 * frameWidth() + scrollBar;
 }
 
 QTreeWidgetItem *TVideoTagTreeView::Selected() const

@@ -24,9 +24,13 @@ class TVideoTagTreeView : public QTreeWidget
 public:
     explicit TVideoTagTreeView(QWidget *pParent = nullptr);
 
-    // Index 0 shows teams, index 1 tags; not owned.
+    // Index 0 shows teams, index 1 tags, index 2 categories; not owned.
     const TImageList *Images() const { return FImages; }
     void SetImages(const TImageList *pImages);
+
+    // The width the tree needs to show a node with this label at this level (0 for a
+    // team) whole, its frame and a vertical scroll bar included.
+    int WidthToShow(const QString &pLabel, int pLevel) const;
 
     // The single selected node, or nullptr.
     QTreeWidgetItem *Selected() const;

@@ -2,6 +2,7 @@
 
 #include "KCClasses.h"
 #include "KCTreeNodeStore.h"
+#include "KCTreeNodes.h"
 #include "KCTreeView.h"
 #include "RWImageList.h"
 
@@ -23,7 +24,7 @@ bool SameMatchID(const QVariant &a, const QVariant &b)
 } // namespace
 
 TVideoTagView::TVideoTagView(QWidget *pParent)
-    : QWidget(pParent), FOwnImages(std::make_unique<TImageList>(ImageSize, QStringList{"system-users", "bookmark-new"}))
+    : QWidget(pParent), FOwnImages(std::make_unique<TImageList>(ImageSize, TreeImageNames()))
 {
     setObjectName(QStringLiteral("VideoTagView"));
     CreateActions();

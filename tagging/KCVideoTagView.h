@@ -29,7 +29,7 @@ public:
     explicit TVideoTagView(QWidget *pParent = nullptr);
     ~TVideoTagView() override;
 
-    // The tree's images: index 0 team, index 1 tag; not owned. Our own theme
+    // The tree's images: index 0 team, index 1 tag, index 2 category; not owned. Our own theme
     // images until the owner hands in its list.
     const TImageList *Images() const;
     void SetImages(const TImageList *pImages);

@@ -72,12 +72,14 @@ start_server() {
     driver=$(find_driver) || fail "ODBC driver libmaodbc.so missing; install the package odbc-mariadb"
 
     stop_server "$dir"
-    rm -rf "$dir" && mkdir -p "$dir/data" || fail "cannot create $dir"
+    rm -rf "$dir" && mkdir -p "$dir/data" "$dir/tmp" || fail "cannot create $dir"
     dir=$(cd "$dir" && pwd)
     user=$(id -un)
 
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" --auth-root-authentication-method=normal \
-        --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1 \
+    # Temporary tables go to a folder of this server's own: servers of other test runs share
+    # /tmp, and one cleaning up there has made the installation fail.
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user="$user" \
+        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1 \
         || fail "mariadb-install-db failed, see $dir/install.log: $(tail -n 5 "$dir/install.log")"
 
     # A socket path is limited to about 100 characters.
@@ -92,7 +94,7 @@ start_server() {
 
     for _ in 1 2 3 4 5; do
         port=$(free_port) || fail "no free port on 127.0.0.1"
-        mariadbd --no-defaults --user="$user" --datadir="$dir/data" --socket="$socket" \
+        mariadbd --no-defaults --user="$user" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$socket" \
             --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
             --skip-name-resolve --skip-log-bin --character-set-server=utf8mb4 \
             --collation-server=utf8mb4_unicode_ci --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \

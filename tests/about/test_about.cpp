@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,7 +45,7 @@ TEST(SystemInfo, ProgramFileInUpperCaseWithItsDate)
     const QDateTime modified(QDate(2026, 3, 1), QTime(14, 30));
     ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     file.close();
-    EXPECT_EQ(ProgramFileText(file.fileName()), "KICKCLOCK, " + QLocale().toString(modified, QLocale::ShortFormat));
+    EXPECT_EQ(ProgramFileText(file.fileName()), "KICKCLOCK, 01.03.2026 14:30");
 }
 
 TEST(SystemInfo, OperatingSystemNamesKernel)

@@ -1,5 +1,6 @@
 #include "KCMain.h"
 #include "KCSettings.h"
+#include "RWDesignFont.h"
 #include "RWProgram.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -91,6 +93,7 @@ TEST_F(MainWindowTest, ToolBarOrderAndHiddenMatchButtonsWithoutMatch)
     EXPECT_FALSE(addTags->isVisible());
     EXPECT_FALSE(window.findChild<QAction *>("tbEditSep")->isVisible());
     EXPECT_FALSE(window.findChild<QAction *>("actAddTags")->isEnabled());
+    EXPECT_FALSE(window.findChild<QAction *>("actMatchClose")->isEnabled()) << "nothing to close";
     EXPECT_EQ(window.windowTitle(), "Kickclock");
 }
 
@@ -125,6 +128,25 @@ TEST_F(MainWindowTest, PeriodListHasEightUnsetRows)
     }
 }
 
+// At the smallest size the window allows, in the designed font, no period caption is cut.
+TEST_F(MainWindowTest, SmallestSizeShowsThePeriodListWhole)
+{
+    TFrmMain window;
+    EXPECT_EQ(window.minimumSize(), QSize(1024, 640));
+    window.resize(window.minimumSize());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(1024, 640));
+    auto *list = window.findChild<QTreeWidget *>("lvPeriodTimes");
+    const QAbstractItemView *view = list;
+    EXPECT_GE(list->font().pointSizeF(), SmallFontPointSize());
+    EXPECT_LE(list->font().pointSizeF(), qMax(8.0, SmallFontPointSize())) << "the design's 8 pt";
+    for (int column = 0; column < list->columnCount(); ++column)
+        EXPECT_LE(view->sizeHintForColumn(column), list->columnWidth(column)) << "column " << column;
+    EXPECT_LE(list->columnWidth(0) + view->sizeHintForColumn(1), list->viewport()->width());
+    EXPECT_GE(window.findChild<QWidget *>("pnSidebar")->width(), TFrmMain::SidebarMinWidth);
+}
+
 TEST_F(MainWindowTest, SidebarNeverNarrowerThanItsMinimum)
 {
     StoreSetting("SidebarWidth", 40);
@@ -153,14 +175,14 @@ TEST_F(MainWindowTest, StoredPlacementOutsideTheWorkAreaIsMovedInside)
     const QRect area = WorkArea();
     StoreSetting("WindowX", area.right() - 100);
     StoreSetting("WindowY", area.bottom() - 50);
-    StoreSetting("WindowWidth", 500);
+    StoreSetting("WindowWidth", 1100);
     StoreSetting("WindowHeight", area.height() + 300);
     TFrmMain window;
     window.show();
     const QRect placed = window.frameGeometry();
     EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
                                        << placed.height();
-    EXPECT_EQ(window.width(), 500) << "a width that fits stays";
+    EXPECT_EQ(window.width(), 1100) << "a width that fits stays";
 }
 
 } // namespace

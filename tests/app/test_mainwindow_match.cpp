@@ -19,10 +19,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -147,7 +148,7 @@ protected:
     }
     QTreeWidgetItem *Team(int pIndex) const { return Tree()->topLevelItem(pIndex); }
     QString Caption(const QString &pMatchAndResult) const { return "Kickclock - " + pMatchAndResult; }
-    QString DateText() const { return QLocale().toString(MatchDate, QLocale::ShortFormat); }
+    QString DateText() const { return MatchDate.toString("dd.MM.yyyy"); }
     bool ToldUser(const QString &pPart) const
     {
         for (const TMessageRequest &request : Messages.Requests)
@@ -209,7 +210,7 @@ TEST_F(MainWindowMatchTest, AMatchFromCreationToReopening)
     // The counter is deleted after the question.
     Messages.QueueAnswers({true});
     View()->OnDelete(View(), TagNode("Konter")->VideoTag());
-    EXPECT_EQ(Messages.Requests.last().Text, "Markierung löschen ?");
+    EXPECT_EQ(Messages.Requests.last().Text, "Markierung löschen?");
     EXPECT_EQ(TagNode("Konter"), nullptr);
     const QStringList treeBefore = TreeLines();
     const QStringList periodsBefore = PeriodTexts();
@@ -311,7 +312,8 @@ TEST_F(MainWindowMatchTest, ActionStatesFollowMatchRowAndMarks)
     const auto state = [&] {
         QCoreApplication::processEvents(); // the tool bar shows and hides its buttons on its next layout
         QString text;
-        for (const char *name : {"actMatchEdit", "actAddTags", "actSetKickclock", "actDeleteKickclock"})
+        for (const char *name :
+             {"actMatchClose", "actMatchEdit", "actAddTags", "actSetKickclock", "actDeleteKickclock"})
             text += Action(name)->isEnabled() ? '1' : '0';
         text += ' ';
         for (const char *name : {"tbMatchEdit", "tbAddTags"})
@@ -324,29 +326,30 @@ TEST_F(MainWindowMatchTest, ActionStatesFollowMatchRowAndMarks)
         std::function<void()> Do;
         const char *Expected;
     } steps[] = {
-        {"no match", [] {}, "0000 00"},
-        {"match open, no row", [&] { NewMatch(); }, "1100 11"},
+        {"no match", [] {}, "00000 00"},
+        {"match open, no row", [&] { NewMatch(); }, "11100 11"},
         {"row 0 selected",
          [&] {
              SeekTo(5000);
              SelectPeriodRow(0);
          },
-         "1110 11"},
-        {"mark set", [&] { Action("actSetKickclock")->trigger(); }, "1111 11"},
+         "11110 11"},
+        {"mark set", [&] { Action("actSetKickclock")->trigger(); }, "11111 11"},
         {"row 1 before the mark",
          [&] {
              SeekTo(4000);
              SelectPeriodRow(1);
          },
-         "1100 11"},
-        {"row 1 after the mark", [&] { SeekTo(6000); }, "1110 11"},
+         "11100 11"},
+        {"row 1 after the mark", [&] { SeekTo(6000); }, "11110 11"},
         {"row 0 mark deleted",
          [&] {
              SelectPeriodRow(0);
+             Messages.QueueAnswers({true});
              Action("actDeleteKickclock")->trigger();
          },
-         "1110 11"},
-        {"match closed", [&] { Action("actMatchClose")->trigger(); }, "0000 00"},
+         "11110 11"},
+        {"match closed", [&] { Action("actMatchClose")->trigger(); }, "00000 00"},
     };
     for (const auto &s : steps) {
         s.Do();
@@ -465,10 +468,85 @@ TEST_F(MainWindowMatchTest, TheSecondHalfCannotStartBeforeTheFirstEnded)
 
     // Deleting the end of the first half frees the range for the start of the second.
     SelectPeriodRow(1);
+    Messages.QueueAnswers({true});
     Action("actDeleteKickclock")->trigger();
     EXPECT_EQ(PeriodTexts()[1], "--:--:--");
     SelectPeriodRow(2);
     EXPECT_TRUE(Action("actSetKickclock")->isEnabled());
+}
+
+// Ctrl+Del removes a period mark in the period list and deletes a tag in the tree: with
+// both commands enabled, the focused list decides, and each asks first.
+TEST_F(MainWindowMatchTest, CtrlDelActsOnTheFocusedListOnly)
+{
+    NewMatch();
+    SeekTo(4000);
+    SelectPeriodRow(0);
+    Action("actSetKickclock")->trigger();
+    AnswerEditTag("Ecke", "", 0);
+    Frame()->AddTimemark();
+    ASSERT_EQ(PeriodTexts()[0], "0:00:04");
+    ASSERT_NE(TagNode("Ecke"), nullptr);
+    QAction *deleteTag = View()->findChild<QAction *>("actDelete");
+    ASSERT_TRUE(Action("actDeleteKickclock")->isEnabled());
+    ASSERT_TRUE(deleteTag->isEnabled() && deleteTag->isVisible()) << "the new tag is selected";
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    const auto pressCtrlDel = [](QWidget *pList) {
+        pList->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return pList->hasFocus(); }));
+        QTest::keyClick(pList, Qt::Key_Delete, Qt::ControlModifier);
+    };
+
+    Messages.Requests.clear();
+    Messages.QueueAnswers({false});
+    pressCtrlDel(PeriodList());
+    ASSERT_EQ(Messages.Requests.size(), 1);
+    EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Question);
+    EXPECT_EQ(Messages.Requests[0].Text, "Markierung \"Start 1. Halbzeit\" entfernen?");
+    EXPECT_EQ(PeriodTexts()[0], "0:00:04") << "answered No";
+
+    Messages.QueueAnswers({true});
+    pressCtrlDel(Tree());
+    ASSERT_EQ(Messages.Requests.size(), 2);
+    EXPECT_EQ(Messages.Requests[1].Text, "Markierung löschen?");
+    EXPECT_EQ(TagNode("Ecke"), nullptr);
+    EXPECT_EQ(PeriodTexts()[0], "0:00:04") << "the tree's key leaves the period list alone";
+
+    Messages.QueueAnswers({true});
+    pressCtrlDel(PeriodList());
+    ASSERT_EQ(Messages.Requests.size(), 3);
+    EXPECT_EQ(PeriodTexts()[0], "--:--:--");
+}
+
+// The sidebar's default width shows a tag below a category of its team whole.
+TEST_F(MainWindowMatchTest, TheDefaultSidebarShowsATypicalTagLabelWhole)
+{
+    NewMatch();
+    Tree()->setCurrentItem(Team(0));
+    View()->AddCategoryToSelected();
+    QTreeWidgetItem *category = Team(0)->child(0);
+    category->setText(0, "Standards");
+    SeekTo(4000);
+    AnswerEditTag("Ecke", "kurz ausgeführt", 0);
+    Frame()->AddTimemark();
+    Tree()->setCurrentItem(TagNode("Ecke"));
+    View()->evTreeDragDrop(Tree()->visualItemRect(category).center(), Qt::NoModifier);
+    TVideoTagTreeNode *tag = TagNode("Ecke");
+    ASSERT_EQ(tag->parent(), category);
+    ASSERT_TRUE(tag->text(0).endsWith("Ecke – kurz ausgeführt")) << tag->text(0).toStdString();
+    QCoreApplication::processEvents();
+
+    QStyleOptionViewItem option;
+    option.initFrom(Tree());
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = Tree()->iconSize().isValid() ? Tree()->iconSize() : QSize(16, 16);
+    // The label of the example is a little longer than this one's.
+    const int extra = Tree()->fontMetrics().horizontalAdvance("45:50*")
+                      - Tree()->fontMetrics().horizontalAdvance(tag->text(0).section(' ', 0, 0));
+    const QModelIndex index = Tree()->indexFromItem(tag);
+    const int needed = Tree()->visualRect(index).left() + Tree()->itemDelegate()->sizeHint(option, index).width();
+    EXPECT_LE(needed + qMax(0, extra), Tree()->viewport()->width());
 }
 
 TEST_F(MainWindowMatchTest, CancellingTheOpenDialogLeavesNoMatch)

@@ -239,7 +239,7 @@ TEST_F(DatasourceTest, NewRecordsStartNeutralAndDetailsTakeTheirMastersKey)
     Wrapper teams = Open(tidTestTeams);
     EXPECT_EQ(teams->InitLink(teams.get(), QString(), tidTestMatches), nullptr);
     ASSERT_EQ(Messages.Requests.size(), 1);
-    EXPECT_EQ(Messages.Requests.first().Text, "Verknüpfung nicht definiert\nTeams -> 6001 !");
+    EXPECT_EQ(Messages.Requests.first().Text, "Verknüpfung nicht definiert\nTeams -> 6001!");
 }
 
 TEST_F(DatasourceTest, FindRecByValueIdentAndItsProgrammingErrors)

@@ -256,7 +256,7 @@ TEST(DDLTest, FailingStatementShowsErrorBoxAndAnswersFalse)
     EXPECT_FALSE(connection.ExecSQL("DROP TABLE Nirgendwo"));
     ASSERT_EQ(messages.Requests.size(), 1);
     EXPECT_EQ(messages.Requests[0].Kind, TMessageKind::Error);
-    EXPECT_EQ(messages.Requests[0].Text, "no such table: Nirgendwo\n\nDROP TABLE Nirgendwo !");
+    EXPECT_EQ(messages.Requests[0].Text, "no such table: Nirgendwo\n\nDROP TABLE Nirgendwo!");
 
     connection.Disconnect();
     EXPECT_FALSE(connection.ExecSQL("SELECT 1")) << "nothing runs without a connection";

@@ -334,7 +334,8 @@ TEST_P(EngineDBTest, DeletingAMatchTakesItsTagsAndTreeNodesAndATeamInUseStays)
     EXPECT_THAT(FDatabase->Column("SELECT IDMatch FROM TreeNodes"), ElementsAre("2"));
     EXPECT_THAT(FDatabase->Column("SELECT ID FROM Teams ORDER BY ID"), ElementsAre("1", "2", "3"));
     ASSERT_EQ(FMessages.Requests.size(), 1);
-    EXPECT_EQ(FMessages.Requests.first().Text, "Team kann nicht löschen werden !");
+    EXPECT_EQ(FMessages.Requests.first().Text,
+              "Das Team wird noch in Markierungen verwendet und kann nicht gelöscht werden.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineDBTest, ::testing::Values(TTestEngine::SQLite, TTestEngine::MariaDB),

@@ -167,7 +167,7 @@ TEST_F(CreateFieldsTest, UnknownTypeCodeIsReportedAndTheOthersStillMade)
     EXPECT_FALSE(definition.FieldInfoList().CreateFields(&Query, false));
     EXPECT_THAT(FieldNames(Query), ElementsAre("Kommentar"));
     ASSERT_EQ(messages.Requests.size(), 1);
-    EXPECT_EQ(messages.Requests[0].Text, "Feldtyp 99 konnte nicht initialisiert werden !");
+    EXPECT_EQ(messages.Requests[0].Text, "Feldtyp 99 konnte nicht initialisiert werden!");
 }
 
 TEST(CreateFieldsOnMySQLTest, BooleansBecomeSmallIntegers)

@@ -182,7 +182,7 @@ TEST_P(KCDBUnusableFileTest, IsToldOnceByNameAndLeavesNoDatabase)
     ASSERT_EQ(FMessages.Requests.size(), 1);
     EXPECT_EQ(FMessages.Requests.first().Kind, TMessageKind::Error);
     EXPECT_EQ(FMessages.Requests.first().Text,
-              QString("Die Datenbank \"%1\" kann nicht %2 werden !").arg(FileName(), GetParam().Verb));
+              QString("Die Datenbank \"%1\" kann nicht %2 werden!").arg(FileName(), GetParam().Verb));
     EXPECT_EQ(FileContents(FileName()), before) << "whatever is there is left as it was";
 }
 

@@ -147,11 +147,14 @@ TEST_F(KCDBDeleteTest, AMatchThatCannotBeDeletedKeepsItsTagsTreeNodesAndVideo)
     EXPECT_EQ(MatchDB->DBConnection()->Connection()->TransactionLevel(), 0) << "no transaction left open";
 }
 
+const char *const InAMatch = "Das Team wird noch in einem Spiel verwendet und kann nicht gelöscht werden.";
+const char *const InTags = "Das Team wird noch in Markierungen verwendet und kann nicht gelöscht werden.";
+
 struct TTeamDeleteCase
 {
     const char *Name;
     int Team;
-    bool Deleted;
+    const char *Told; // nullptr: deleted
 };
 
 void PrintTo(const TTeamDeleteCase &c, std::ostream *out)
@@ -167,23 +170,24 @@ TEST_P(KCDBTeamDeleteTest, OnlyATeamNoMatchOrTagUsesCanBeDeleted)
     const TTeamDeleteCase &c = GetParam();
     const QString id = QString::number(c.Team);
 
-    EXPECT_EQ(DeleteRecord(tidTeams, c.Team), c.Deleted);
+    const bool deleted = c.Told == nullptr;
+    EXPECT_EQ(DeleteRecord(tidTeams, c.Team), deleted);
 
-    EXPECT_EQ(FFile->Scalar("SELECT COUNT(*) FROM Teams WHERE ID = " + id).toInt(), c.Deleted ? 0 : 1);
-    if (c.Deleted) {
+    EXPECT_EQ(FFile->Scalar("SELECT COUNT(*) FROM Teams WHERE ID = " + id).toInt(), deleted ? 0 : 1);
+    if (deleted) {
         EXPECT_THAT(FMessages.Requests, IsEmpty());
     } else {
         ASSERT_EQ(FMessages.Requests.size(), 1) << "the refusal is told once";
         EXPECT_EQ(FMessages.Requests.first().Kind, TMessageKind::Error);
-        EXPECT_EQ(FMessages.Requests.first().Text, "Team kann nicht löschen werden !");
+        EXPECT_EQ(FMessages.Requests.first().Text, QString::fromUtf8(c.Told));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KCDBTeamDeleteTest,
-                         ::testing::Values(TTeamDeleteCase{"HomeTeam", 1, false},
-                                           TTeamDeleteCase{"GuestTeamOnly", 2, false},
-                                           TTeamDeleteCase{"UsedOnlyByATag", 3, false},
-                                           TTeamDeleteCase{"Unused", 4, true}),
+                         ::testing::Values(TTeamDeleteCase{"HomeTeam", 1, InAMatch},
+                                           TTeamDeleteCase{"GuestTeamOnly", 2, InAMatch},
+                                           TTeamDeleteCase{"UsedOnlyByATag", 3, InTags},
+                                           TTeamDeleteCase{"Unused", 4, nullptr}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

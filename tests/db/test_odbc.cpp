@@ -110,7 +110,7 @@ protected:
         EXPECT_FALSE(OpenDatabase(nullptr));
         EXPECT_FALSE(MatchDB);
         EXPECT_FALSE(QFileInfo::exists(ProgramFile(".db"))) << "no database file beside a redirect";
-        EXPECT_THAT(ErrorTexts(), ElementsAre("Die Datenbank \"" + redirectFile + "\" kann nicht geöffnet werden !"));
+        EXPECT_THAT(ErrorTexts(), ElementsAre("Die Datenbank \"" + redirectFile + "\" kann nicht geöffnet werden!"));
     }
 };
 

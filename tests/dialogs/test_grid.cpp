@@ -127,7 +127,7 @@ TEST_F(GridTest, DeleteAsksFirstWhenConfirmDeleteIsSet)
         FGrid->ActDelete()->trigger();
         ASSERT_EQ(FMessages.Requests.size(), c.questions);
         if (c.questions > 0) {
-            EXPECT_EQ(FMessages.Requests[0].Text, "Datensatz löschen ?");
+            EXPECT_EQ(FMessages.Requests[0].Text, "Datensatz löschen?");
             EXPECT_FALSE(FMessages.Requests[0].DefaultYes);
         }
         EXPECT_EQ(StoredCount(), c.left);

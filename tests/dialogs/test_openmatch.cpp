@@ -171,7 +171,7 @@ TEST_F(OpenMatchTest, DeleteRemovesTheMatchWithItsTagsAndTreeNodes)
     FMessages.QueueAnswers({true});
     dialog.CMDelete();
     ASSERT_EQ(FMessages.Requests.size(), 2);
-    EXPECT_EQ(FMessages.Requests[1].Text, "Spiel löschen ?");
+    EXPECT_EQ(FMessages.Requests[1].Text, "Spiel löschen?");
     EXPECT_FALSE(FMessages.Requests[1].DefaultYes);
     EXPECT_THAT(Idents(dialog), ElementsAreArray({kept}));
     EXPECT_EQ(FFile->Rows("SELECT IDMatch FROM Tags"), QStringList{QString::number(kept)});

@@ -5,8 +5,6 @@
 #include "MatchTestSupport.h"
 #include "RWDataAccess.h"
 
-#include <QLocale>
-
 #include <functional>
 #include <optional>
 
@@ -433,8 +431,7 @@ TEST_F(MatchHandlerTest, TitleAndFileNameNeedAnOpenMatch)
     EXPECT_EQ(Handler.CurrentMatchTitle(), "");
     EXPECT_EQ(Handler.CurrentFileName(), "");
     NewMatch();
-    EXPECT_EQ(Handler.CurrentMatchTitle(),
-              "Bayern - Schalke " + QLocale().toString(QDate(2026, 5, 9), QLocale::ShortFormat));
+    EXPECT_EQ(Handler.CurrentMatchTitle(), "Bayern - Schalke 09.05.2026") << "a German date whatever the system's";
     EXPECT_EQ(Handler.CurrentFileName(), Settings.BuildFileName("spiel.mp4"));
     Handler.Match().SetFileName("   ");
     EXPECT_EQ(Handler.CurrentFileName(), "");

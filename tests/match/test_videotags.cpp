@@ -121,9 +121,19 @@ TEST_F(VideoTagTest, TimeTexts)
 
 TEST_F(VideoTagTest, AsStringJoinsTimeSituationAndComment)
 {
-    EXPECT_EQ(WithMatch.AddPosition(VideoMs(50), " Ecke ", "kurz", 1, QVariant())->AsString(), "40:00* - Ecke kurz");
-    EXPECT_EQ(WithMatch.AddPosition(VideoMs(50), "", "kurz", 1, QVariant())->AsString(), "40:00* kurz");
-    EXPECT_EQ(WithMatch.AddPosition(VideoMs(50), "Ecke", " ", 1, QVariant())->AsString(), "40:00* - Ecke");
+    const struct
+    {
+        const char *Situation, *Comment, *Expected;
+    } cases[] = {
+        {" Ecke ", "kurz ausgeführt", "40:00* - Ecke – kurz ausgeführt"},
+        {"", "kurz", "40:00* - kurz"},
+        {"Ecke", " ", "40:00* - Ecke"},
+        {"", "", "40:00*"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WithMatch.AddPosition(VideoMs(50), c.Situation, c.Comment, 1, QVariant())->AsString(),
+                  QString::fromUtf8(c.Expected))
+            << c.Situation << "|" << c.Comment;
 }
 
 TEST_F(VideoTagTest, AddAndAssignCopyEverythingButTheList)

@@ -177,7 +177,7 @@ TEST_F(PaintForm, SaveAsksInThePicturesFolderAndReportsWhereItSaved)
         EXPECT_TRUE(QFile::exists(written)) << c.Typed;
         ASSERT_EQ(Messages.Requests.size(), 1) << c.Typed;
         EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Info);
-        EXPECT_EQ(Messages.Requests[0].Text, "Gespeichert unter " + written + " !");
+        EXPECT_EQ(Messages.Requests[0].Text, "Gespeichert unter " + written + "!");
     }
 }
 

@@ -185,7 +185,7 @@ TEST_F(QtMultimediaPlayer, MissingFileIsReportedInGerman)
     Player->Play();
     ASSERT_TRUE(WaitUntil([&] { return !Messages.Requests.isEmpty(); }));
     EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Error);
-    EXPECT_EQ(Messages.Requests[0].Text, "Die Videodatei \"" + missing + "\" wurde nicht gefunden !");
+    EXPECT_EQ(Messages.Requests[0].Text, "Die Videodatei \"" + missing + "\" wurde nicht gefunden!");
     QTest::qWait(300);
     EXPECT_EQ(Messages.Requests.size(), 1);
     EXPECT_NE(Player->PlayState(), psPlaying);

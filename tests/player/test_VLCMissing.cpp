@@ -28,7 +28,7 @@ TEST(VLCLibraryMissing, FrameFallsBackToQtMultimediaAndSaysSoOnce)
     const QString text = messages.Requests[0].Text;
     EXPECT_TRUE(text.startsWith("Library not found libvlc-missing.so.5, dlerror() = libvlc-missing.so.5: "))
         << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\nDie Videos werden mit Qt Multimedia abgespielt !")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nDie Videos werden mit Qt Multimedia abgespielt!")) << text.toStdString();
 
     QList<int> marks;
     frame.SetOnAddTimemark([&](QObject *, int position) { marks.append(position); });

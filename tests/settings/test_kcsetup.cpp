@@ -136,7 +136,7 @@ TEST_F(SetupDialogTest, TimesThatAreNoWholeNumbersStoreNothing)
         ASSERT_EQ(FMessages.Requests.size(), c.errors) << c.name;
         for (const TMessageRequest &message : FMessages.Requests) {
             EXPECT_EQ(message.Kind, TMessageKind::Error) << c.name;
-            EXPECT_EQ(message.Text, "Eingabe nicht numerisch !") << c.name;
+            EXPECT_EQ(message.Text, "Eingabe nicht numerisch!") << c.name;
         }
         ASSERT_NE(dialog.focusWidget(), nullptr) << c.name;
         EXPECT_EQ(dialog.focusWidget()->objectName(), c.focus) << c.name;
@@ -164,7 +164,7 @@ TEST_F(SetupDialogTest, ChangedFolderThatDoesNotExistIsStoredAndNamed)
     EXPECT_EQ(FMessages.Requests[0].Text, "Der Ordner \"" + missingVideos
                                               + "\" für \"Videos\" existiert noch nicht\n"
                                                 "Der Ordner \""
-                                              + missingArchive + "\" für \"Video-Archiv\" existiert noch nicht !");
+                                              + missingArchive + "\" für \"Video-Archiv\" existiert noch nicht!");
 
     // Confirming again without a change says nothing more.
     TDlgSetup unchanged;

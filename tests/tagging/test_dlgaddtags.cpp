@@ -233,7 +233,7 @@ TEST_F(DlgAddTagsTest, CancelAsksOnlyWhenThereAreEntries)
         way.Cancel(dialog);
         if (way.Entry) {
             ASSERT_EQ(Messages.Requests.size(), 1) << way.Name;
-            EXPECT_EQ(Messages.Requests[0].Text, "Alle Eingaben verwerfen ?");
+            EXPECT_EQ(Messages.Requests[0].Text, "Alle Eingaben verwerfen?");
             EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Question);
             EXPECT_TRUE(dialog.isVisible()) << way.Name << ": No keeps the dialog open";
             Messages.QueueAnswers({true});

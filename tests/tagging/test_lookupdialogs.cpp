@@ -154,16 +154,22 @@ TEST_F(LookupDialogsTest, TeamInUseIsNotDeletedAndTheUserReadsWhy)
     AddMatch("Derby", QDate(2026, 3, 1)); // Hertha against Union
     FFile->Exec({"INSERT INTO Tags (ID, IDMatch, Position, IDTeam) VALUES (1, 1, 5000, 3)"});
     FFile->Exec({"INSERT INTO Teams (ID, Name) VALUES (4, 'Werder')"});
+    const QString inMatch = "Das Team wird noch in einem Spiel verwendet und kann nicht gelöscht werden.";
+    const QString inTags = "Das Team wird noch in Markierungen verwendet und kann nicht gelöscht werden.";
+    const struct
+    {
+        QString Team, Told; // nothing told: deleted
+    } cases[] = {{"Bayern", inTags}, {"Hertha", inMatch}, {"Union", inMatch}, {"Werder", ""}};
     TDlgTeams dialog;
-    for (const QString team : {"Bayern", "Hertha", "Union", "Werder"}) {
+    for (const auto &c : cases) {
         FMessages.Requests.clear();
-        dialog.Grid()->SetRow(Shown(dialog, "Name").indexOf(team));
+        dialog.Grid()->SetRow(Shown(dialog, "Name").indexOf(c.Team));
         Trigger(dialog, "actDeleteText");
-        const bool used = team != "Werder";
-        EXPECT_EQ(Shown(dialog, "Name").contains(team), used) << team.toStdString();
+        const bool used = !c.Told.isEmpty();
+        EXPECT_EQ(Shown(dialog, "Name").contains(c.Team), used) << c.Team.toStdString();
         if (used) {
-            ASSERT_EQ(FMessages.Requests.size(), 1) << team.toStdString();
-            EXPECT_EQ(FMessages.Requests[0].Text, "Team kann nicht löschen werden !");
+            ASSERT_EQ(FMessages.Requests.size(), 1) << c.Team.toStdString();
+            EXPECT_EQ(FMessages.Requests[0].Text, c.Told);
         } else {
             EXPECT_TRUE(FMessages.Requests.isEmpty());
         }

@@ -6,7 +6,9 @@
 #include "KCDlgEditTag.h"
 #include "KCMatch.h"
 #include "KCSettings.h"
+#include "KCTreeView.h"
 #include "KCVideoTagView.h"
+#include "RWImageList.h"
 #include "TagTreeTestSupport.h"
 
 #include <QAbstractButton>
@@ -127,12 +129,20 @@ TEST_F(TaggingScreensTest, SidebarShowsEveryRowInTreeOrderWithTheImageOfItsKind)
         rows << (*it)->text(0);
         const bool collapsedAbove = (*it)->parent() && !(*it)->parent()->isExpanded();
         EXPECT_NE(Tree().visualItemRect(*it).isValid(), collapsedAbove) << (*it)->text(0).toStdString();
-        const bool hasImage = (*it)->type() != nkCategory;
-        EXPECT_EQ(!(*it)->icon(0).isNull(), hasImage) << (*it)->text(0).toStdString();
+        EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+        if ((*it)->parent() && !collapsedAbove) {
+            EXPECT_GT(Tree().visualItemRect(*it).left(), Tree().visualItemRect((*it)->parent()).left())
+                << (*it)->text(0).toStdString() << " is indented below its parent";
+        }
     }
     EXPECT_EQ(rows, QStringList({"FC Heimstadt", "Angriff", "Konter über links", "03:05* - Konter",
-                                 "12:34* - Torschuss knapp vorbei", "Standards", "27:40* - Ecke", "SV Gästedorf",
-                                 "Abwehr", "53:02* - Pressing hoch", "86:15* - Freistoß"}));
+                                 "12:34* - Torschuss – knapp vorbei", "Standards", "27:40* - Ecke", "SV Gästedorf",
+                                 "Abwehr", "53:02* - Pressing – hoch", "86:15* - Freistoß"}));
+    // The image of each kind differs from the others'.
+    const auto image = [&](int pIndex) { return Tree().Images()->Icon(pIndex).pixmap(16).toImage(); };
+    EXPECT_NE(image(CategoryImageIndex), image(TeamImageIndex));
+    EXPECT_NE(image(CategoryImageIndex), image(VideoTagImageIndex));
+    EXPECT_TRUE(Tree().rootIsDecorated()) << "a team shows whether it is expanded";
     SaveScreen("1-sidebar");
 }
 

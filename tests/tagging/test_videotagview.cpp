@@ -80,8 +80,8 @@ TEST_F(VideoTagViewTest, ImagesFollowTheKindOfNode)
     const TImageList &images = *View.Images();
     EXPECT_EQ(Tree().FindTeamByID(1)->icon(0).cacheKey(), images.Icon(TeamImageIndex).cacheKey());
     EXPECT_EQ(Node("Pass")->icon(0).cacheKey(), images.Icon(VideoTagImageIndex).cacheKey());
-    EXPECT_TRUE(Angriff->icon(0).isNull());
-    const TImageList other(16, {"go-home", "go-next"});
+    EXPECT_EQ(Angriff->icon(0).cacheKey(), images.Icon(CategoryImageIndex).cacheKey());
+    const TImageList other(16, {"go-home", "go-next", "go-up"});
     View.SetImages(&other);
     EXPECT_EQ(Node("Pass")->icon(0).cacheKey(), other.Icon(VideoTagImageIndex).cacheKey());
 }

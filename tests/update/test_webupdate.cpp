@@ -28,7 +28,7 @@ TEST_F(WebUpdateTest, GoodUpdateInstallsAllFilesAndKeepsDatedBackup)
     const QString version = NewerVersion();
     EXPECT_EQ(MessageTexts(),
               QStringList({"Es ist eine neue Version (" + version + ") verfügbar, soll diese jetzt geladen werden?",
-                           "Update erfolgreich geladen!\n\nZur Fertigstellung bitte Anwendung neu starten !"}));
+                           "Update erfolgreich geladen!\n\nZur Fertigstellung bitte Anwendung neu starten!"}));
     EXPECT_TRUE(Messages.Requests.first().DefaultYes);
     EXPECT_EQ(Progress.Shown, QStringList{"Lade readme.txt.../10"});
     EXPECT_EQ(Server.Ranges().size(), 3);
@@ -172,7 +172,7 @@ TEST_F(WebUpdateTest, SameVersionAsksNothing)
 
     TRWWebUpdate update(Server.Url());
     EXPECT_EQ(update.Process(ProgramVersion()), urNoUpdate);
-    EXPECT_EQ(MessageTexts(), QStringList{"Es konnte keine neuere Version gefunden werden! !"});
+    EXPECT_EQ(MessageTexts(), QStringList{"Es konnte keine neuere Version gefunden werden!"});
 }
 
 TEST_F(WebUpdateTest, VersionAndDateOfTheChosenRelease)
