@@ -41,6 +41,7 @@ const QStringList ActionImages = {
     "list-add",            // 6 add tags
     "appointment-new",     // 7 set period mark
     "edit-delete",         // 8 remove period mark
+    "x-office-spreadsheet", // 9 export tags
 };
 
 } // namespace
@@ -83,6 +84,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     ConnectUpdateCommands();
     ConnectSetupCommand();
     ConnectAddTagsCommand();
+    CreateExportTagsCommand();
 }
 
 TFrmMain::~TFrmMain()
@@ -94,7 +96,9 @@ TFrmMain::~TFrmMain()
 void TFrmMain::WirePlayer()
 {
     Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
-    Mediaplayer->OnSnapshot = [this](const QString &fileName) { ShowSnapshot(Mediaplayer, fileName); };
+    Mediaplayer->OnSnapshot = [this](const QString &fileName) {
+        ShowSnapshot(Mediaplayer, fileName, SnapshotName());
+    };
 }
 
 void TFrmMain::evPositionChanged(QObject *)

@@ -32,6 +32,7 @@ public:
     // Number of fixed rows of the period list: start and end of periods 1 to 4.
     static constexpr int PeriodRowCount = 8;
     static constexpr int SidebarMinWidth = 155;
+    static constexpr int ExportTagsImage = 9;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -86,6 +87,8 @@ private:
     void evQuickAddTag(QTreeWidgetItem *pTarget, const QVariant &pIDTeam);
     void PlayTag(TVideoTagTreeNode *pNode);
     void WirePlayer();
+    // The match and the clock where the player stands, for a snapshot's file name.
+    QString SnapshotName() const;
     void evPositionChanged(QObject *sender);
 
     // The update check at the first idle moment and before the about dialog, and the
@@ -94,6 +97,9 @@ private:
     // The add-tags command (KCMainAddTags.cpp).
     void ConnectAddTagsCommand();
     void CMAddTags();
+    // The tag export (KCMainExport.cpp).
+    void CreateExportTagsCommand();
+    void CMExportTags();
     // The settings command (KCMainSetup.cpp).
     void ConnectSetupCommand();
     void CMSetup();
@@ -117,6 +123,7 @@ private:
     QAction *actMatchEdit = nullptr;
     QAction *actSettings = nullptr;
     QAction *actAddTags = nullptr;
+    QAction *actExportTags = nullptr;
     QAction *actDeleteKickclock = nullptr;
     QAction *actSetKickclock = nullptr;
     QAction *actHelpAbout = nullptr;

@@ -37,12 +37,8 @@ QList<int> Idents(TDlgOpenMatch &pDialog)
 class OpenMatchTest : public DialogsTest
 {};
 
-TEST_F(OpenMatchTest, SeasonListRunsFromTheOldestToTheNewestMatch)
+TEST_F(OpenMatchTest, SeasonListHoldsTheSeasonsWithMatchesOldestFirst)
 {
-    const int thisSeasonEnd = SeasonEndYear(QDate::currentDate());
-    QStringList emptyDatabase{"alle"};
-    for (int year = 2000; year < thisSeasonEnd; ++year)
-        emptyDatabase.append(QStringLiteral("Saison %1/%2").arg(year).arg(year + 1));
     const struct
     {
         QList<QDate> dates;
@@ -51,7 +47,9 @@ TEST_F(OpenMatchTest, SeasonListRunsFromTheOldestToTheNewestMatch)
         {{QDate(2018, 8, 15), QDate(2020, 3, 10)}, {"alle", "Saison 2018/2019", "Saison 2019/2020"}},
         {{QDate(2019, 7, 1), QDate(2020, 6, 30)}, {"alle", "Saison 2019/2020"}},
         {{QDate(2019, 6, 30), QDate(2019, 7, 1)}, {"alle", "Saison 2018/2019", "Saison 2019/2020"}},
-        {{}, emptyDatabase},
+        {{QDate(2020, 3, 10), QDate(2016, 8, 1), QDate(2020, 1, 5)},
+         {"alle", "Saison 2016/2017", "Saison 2019/2020"}}, // no seasons without a match between
+        {{}, {"alle"}},
     };
     for (const auto &c : cases) {
         FFile->Exec({"DELETE FROM Spiele"});
@@ -74,11 +72,11 @@ TEST_F(OpenMatchTest, SeasonFilterIncludesBothBoundaryDays)
         {QDate(2018, 8, 15), false}, {QDate(2019, 6, 30), false}, {QDate(2019, 7, 1), true},
         {QDate(2020, 1, 1), true},   {QDate(2020, 6, 30), true},  {QDate(2020, 7, 1), false},
     };
-    QList<int> expected;
+    QList<int> expected; // newest first
     for (const auto &c : cases) {
         const int ident = AddMatch(c.date.toString(Qt::ISODate), c.date);
         if (c.inSeason2019)
-            expected.append(ident);
+            expected.prepend(ident);
     }
     TDlgOpenMatch dialog(nullptr);
     dialog.show();
@@ -91,17 +89,18 @@ TEST_F(OpenMatchTest, SeasonFilterIncludesBothBoundaryDays)
     EXPECT_EQ(Idents(dialog).size(), 6);
 }
 
-TEST_F(OpenMatchTest, ListIsSortedByDateAndHandsBackTheChosenIdent)
+TEST_F(OpenMatchTest, ListShowsTheNewestFirstAndHandsBackTheChosenIdent)
 {
+    const int middle = AddMatch("Mitte", QDate(2020, 9, 1));
     const int late = AddMatch("Spät", QDate(2021, 5, 1));
     const int early = AddMatch("Früh", QDate(2020, 5, 1));
     TDlgOpenMatch dialog(nullptr);
     EXPECT_EQ(dialog.SearchResult(), -1);
     dialog.show();
-    EXPECT_THAT(Idents(dialog), ElementsAreArray({early, late}));
-    EXPECT_EQ(dialog.SearchResult().toInt(), early);
-    dialog.Dataset()->MoveTo(1);
+    EXPECT_THAT(Idents(dialog), ElementsAreArray({late, middle, early}));
     EXPECT_EQ(dialog.SearchResult().toInt(), late);
+    dialog.Dataset()->MoveTo(2);
+    EXPECT_EQ(dialog.SearchResult().toInt(), early);
 }
 
 TEST_F(OpenMatchTest, SearchRunsOnceWhenTypingPausesAndNeverForTheSameText)
@@ -162,11 +161,11 @@ TEST_F(OpenMatchTest, DeleteRemovesTheMatchWithItsTagsAndTreeNodes)
                      .arg(deleted)});
     TDlgOpenMatch dialog(nullptr);
     dialog.show();
-    dialog.Dataset()->MoveTo(1);
+    dialog.Dataset()->MoveTo(0); // the newer match
 
     FMessages.QueueAnswers({false});
     dialog.CMDelete();
-    EXPECT_THAT(Idents(dialog), ElementsAreArray({kept, deleted}));
+    EXPECT_THAT(Idents(dialog), ElementsAreArray({deleted, kept}));
 
     FMessages.QueueAnswers({true});
     dialog.CMDelete();
