@@ -32,15 +32,15 @@ const char *const PeriodRowCaptions[TFrmMain::PeriodRowCount] = {
 
 // Theme names of the images behind the indexes the actions use.
 const QStringList ActionImages = {
-    "document-new",        // 0 new match
-    "document-open",       // 1 open match
-    "window-close",        // 2 close match
-    "preferences-system",  // 3 settings
-    "help-about",          // 4 about
-    "document-properties", // 5 edit match
-    "list-add",            // 6 add tags
-    "appointment-new",     // 7 set period mark
-    "edit-delete",         // 8 remove period mark
+    "document-new",         // 0 new match
+    "document-open",        // 1 open match
+    "window-close",         // 2 close match
+    "preferences-system",   // 3 settings
+    "help-about",           // 4 about
+    "document-properties",  // 5 edit match
+    "list-add",             // 6 add tags
+    "appointment-new",      // 7 set period mark
+    "edit-delete",          // 8 remove period mark
     "x-office-spreadsheet", // 9 export tags
 };
 
@@ -96,9 +96,7 @@ TFrmMain::~TFrmMain()
 void TFrmMain::WirePlayer()
 {
     Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
-    Mediaplayer->OnSnapshot = [this](const QString &fileName) {
-        ShowSnapshot(Mediaplayer, fileName, SnapshotName());
-    };
+    Mediaplayer->OnSnapshot = [this](const QString &fileName) { ShowSnapshot(Mediaplayer, fileName, SnapshotName()); };
 }
 
 void TFrmMain::evPositionChanged(QObject *)

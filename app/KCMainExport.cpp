@@ -42,7 +42,7 @@ void TFrmMain::CMExportTags()
     if (FTreeView)
         FTreeView->UpdateTags(FMatch->Tags());
     if (FMatch->Tags().Count() == 0) {
-        ShowInfo(QStringLiteral("Das Spiel hat keine Markierungen."));
+        ShowInfo(QStringLiteral("Das Spiel hat keine Markierungen"));
         return;
     }
     TExcelGridExporter().ExportGrid(TTagExportTable(*FMatch), this);

@@ -91,8 +91,8 @@ QString TFrmMain::SnapshotName() const
     if (clock.isEmpty())
         clock = PositionToStr(position);
     const QString teams = JoinNonEmpty(match.HomeTeam(), match.GuestTeam(), QStringLiteral(" - "));
-    return SnapshotFileName(JoinNonEmpty(teams, match.Date().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral(" ")),
-                            clock);
+    return SnapshotFileName(
+        JoinNonEmpty(teams, match.Date().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral(" ")), clock);
 }
 
 // The tag plays as a bookmark from the lead-in before it to the run-out after it; a

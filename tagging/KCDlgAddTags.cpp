@@ -71,7 +71,6 @@ QString SkippedLinesText(const QList<TSkippedTagLine> &pSkipped)
     return text;
 }
 
-
 } // namespace
 
 QString FormatKickclockText(const QString &pText)
@@ -95,7 +94,6 @@ QString FormatKickclockText(const QString &pText)
     }
     return minutes.rightJustified(3, u'0') + u':' + seconds.rightJustified(2, u'0');
 }
-
 
 int KickclockOfText(const QString &pText)
 {
@@ -326,8 +324,8 @@ QStringList TDlgAddKickclocks::RowTexts(const TVideoTag &pTag, const QString &pT
     TMatch marks;
     marks.Periods = FPeriods;
     const bool hasPosition = pTag.PositionType() == ptAbsolute;
-    return {PositionToStr(hasPosition ? pTag.Position() : TimeNotSet),
-            MsToMinSecStr(TagMatchClock(pTag, marks).Time), pTag.Situation(), pTeamName};
+    return {PositionToStr(hasPosition ? pTag.Position() : TimeNotSet), MsToMinSecStr(TagMatchClock(pTag, marks).Time),
+            pTag.Situation(), pTeamName};
 }
 
 bool TDlgAddKickclocks::CanAddEntry() const

@@ -209,7 +209,7 @@ void TVideoTagView::DeleteCategory(TCategoryTreeNode *pCategory)
     if (pCategory->childCount() > 0) {
         if (!parent) {
             ShowInfo(QStringLiteral("Die Kategorie \"%1\" kann nicht gelöscht werden: sie enthält noch Einträge und "
-                                    "gehört zu keinem Team, das sie aufnehmen könnte.")
+                                    "gehört zu keinem Team, das sie aufnehmen könnte")
                          .arg(pCategory->text(0)));
             return;
         }

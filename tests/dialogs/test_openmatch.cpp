@@ -3,12 +3,17 @@
 #include "KCClasses.h"
 #include "KCDB.h"
 #include "KCDlgOpenMatch.h"
+#include "RWDBGridExport.h"
+#include "TestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -188,6 +193,56 @@ TEST_F(OpenMatchTest, ShowQueryTellsTheStatement)
     ASSERT_EQ(FMessages.Requests.size(), 1);
     EXPECT_TRUE(FMessages.Requests[0].Text.startsWith("SELECT")) << FMessages.Requests[0].Text.toStdString();
     EXPECT_TRUE(FMessages.Requests[0].Text.contains("ORDER BY")) << FMessages.Requests[0].Text.toStdString();
+}
+
+class TListExporterSpy : public IGridExporter
+{
+public:
+    bool ExportGrid(const IGridExportSource &pSource, QWidget *) override
+    {
+        Title = pSource.Title();
+        Columns = pSource.ColumnCount();
+        for (int row = 0; row < pSource.RowCount(); ++row)
+            for (int column = 0; column < pSource.ColumnCount(); ++column)
+                if (pSource.Column(column).FieldName == "Bezeichnung")
+                    Labels.append(pSource.Value(row, column).toString());
+        return true;
+    }
+    QString Title;
+    int Columns = 0;
+    QStringList Labels;
+};
+
+TEST_F(OpenMatchTest, TheListIsPrintedAndExportedFromItsBarAndContextMenu)
+{
+    AddMatch("Hinspiel", QDate(2020, 9, 1));
+    AddMatch("Rückspiel", QDate(2021, 3, 1));
+    TDlgOpenMatch dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QTableView *>("DBGrid");
+    QStringList offered;
+    for (QAction *action : list->actions())
+        offered << action->text();
+    EXPECT_EQ(offered, QStringList({"Drucken", "Export"}));
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    auto *bar = dialog.findChild<QToolBar *>("tbGrid");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->actions(), list->actions());
+    EXPECT_FALSE(bar->geometry().intersects(list->geometry())) << "the bar leaves the list alone";
+
+    TDialogRecorder dialogs;
+    dialog.findChild<QAction *>("actPrint")->trigger();
+    EXPECT_EQ(dialogs.DialogNames, QStringList{"GridPrintPreview"});
+
+    TListExporterSpy exporter;
+    SetGridExporter(&exporter);
+    dialog.findChild<QAction *>("actExport")->trigger();
+    SetGridExporter(nullptr);
+    EXPECT_EQ(exporter.Title, "Spiele");
+    EXPECT_GT(exporter.Columns, 1);
+    EXPECT_EQ(exporter.Labels, QStringList({"Rückspiel", "Hinspiel"})) << "every row, as the list shows them";
 }
 
 } // namespace

@@ -208,19 +208,24 @@ TEST_F(LookupDialogsTest, KeysAddFindAndKeepTheStoredRows)
     auto *remove = dialog.findChild<QAction *>("actDeleteText");
     EXPECT_FALSE(remove->isEnabled()) << "nothing to delete yet";
 
+    // Keys go where the focus is, as the editor opens on the first of them.
+    const auto typeInto = [](const QString &pText) {
+        for (const QChar c : pText)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
     // Insert adds a row; what is typed goes into it; Enter stores it.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Insert);
     ASSERT_EQ(list->model()->rowCount(), 1);
-    QTest::keyClicks(QApplication::focusWidget(), "Ecke");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    typeInto("Ecke");
     dialog.Grid()->SetRow(0);
     EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen"), QStringList{"Ecke"});
     EXPECT_TRUE(remove->isEnabled()) << "the first row can be deleted";
 
     QTest::keyClick(list, Qt::Key_Insert);
-    QTest::keyClicks(QApplication::focusWidget(), "Abseits");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    typeInto("Abseits");
     dialog.Grid()->SetRow(0);
     EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"), QStringList({"Abseits", "Ecke"}));
 
@@ -230,7 +235,7 @@ TEST_F(LookupDialogsTest, KeysAddFindAndKeepTheStoredRows)
     list->setCurrentIndex(list->model()->index(0, column));
     QTest::keyClicks(list, "E");
     EXPECT_EQ(list->currentIndex().data().toString(), "Ecke");
-    EXPECT_EQ(list->state(), QAbstractItemView::NoState) << "no editor opened";
+    EXPECT_EQ(QApplication::focusWidget(), list) << "no editor opened";
     dialog.CMClose();
     EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"), QStringList({"Abseits", "Ecke"}));
     EXPECT_TRUE(FMessages.Requests.isEmpty());
