@@ -36,15 +36,16 @@ const char *const PeriodRowCaptions[TFrmMain::PeriodRowCount] = {
 
 // Theme names of the images behind the indexes the actions use.
 const QStringList ActionImages = {
-    "document-new",        // 0 new match
-    "document-open",       // 1 open match
-    "window-close",        // 2 close match
-    "preferences-system",  // 3 settings
-    InformationImage,      // 4 about
-    "document-properties", // 5 edit match
-    "list-add",            // 6 add tags
-    "appointment-new",     // 7 set period mark
-    "edit-delete",         // 8 remove period mark
+    "document-new",         // 0 new match
+    "document-open",        // 1 open match
+    "window-close",         // 2 close match
+    "preferences-system",   // 3 settings
+    InformationImage,       // 4 about
+    "document-properties",  // 5 edit match
+    "list-add",             // 6 add tags
+    "appointment-new",      // 7 set period mark
+    "edit-delete",          // 8 remove period mark
+    "x-office-spreadsheet", // 9 export tags
 };
 
 // The tag label the sidebar shows whole at its default width, two levels below its team.
@@ -96,6 +97,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     ConnectUpdateCommands();
     ConnectSetupCommand();
     ConnectAddTagsCommand();
+    CreateExportTagsCommand();
 }
 
 TFrmMain::~TFrmMain()
@@ -107,7 +109,7 @@ TFrmMain::~TFrmMain()
 void TFrmMain::WirePlayer()
 {
     Mediaplayer->OnPositionChanged = [this](QObject *sender) { evPositionChanged(sender); };
-    Mediaplayer->OnSnapshot = [this](const QString &fileName) { ShowSnapshot(Mediaplayer, fileName); };
+    Mediaplayer->OnSnapshot = [this](const QString &fileName) { ShowSnapshot(Mediaplayer, fileName, SnapshotName()); };
 }
 
 void TFrmMain::evPositionChanged(QObject *)

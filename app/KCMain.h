@@ -33,6 +33,7 @@ public:
     static constexpr int PeriodRowCount = 8;
     // The design's; the period list may need more (SidebarMinimumWidth).
     static constexpr int SidebarMinWidth = 155;
+    static constexpr int ExportTagsImage = 9;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -91,6 +92,8 @@ private:
     void evQuickAddTag(QTreeWidgetItem *pTarget, const QVariant &pIDTeam);
     void PlayTag(TVideoTagTreeNode *pNode);
     void WirePlayer();
+    // The match and the clock where the player stands, for a snapshot's file name.
+    QString SnapshotName() const;
     void evPositionChanged(QObject *sender);
 
     // The update check at the first idle moment and before the about dialog, and the
@@ -99,6 +102,9 @@ private:
     // The add-tags command (KCMainAddTags.cpp).
     void ConnectAddTagsCommand();
     void CMAddTags();
+    // The tag export (KCMainExport.cpp).
+    void CreateExportTagsCommand();
+    void CMExportTags();
     // The settings command (KCMainSetup.cpp).
     void ConnectSetupCommand();
     void CMSetup();
@@ -122,6 +128,7 @@ private:
     QAction *actMatchEdit = nullptr;
     QAction *actSettings = nullptr;
     QAction *actAddTags = nullptr;
+    QAction *actExportTags = nullptr;
     QAction *actDeleteKickclock = nullptr;
     QAction *actSetKickclock = nullptr;
     QAction *actHelpAbout = nullptr;

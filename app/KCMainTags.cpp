@@ -4,6 +4,7 @@
 
 #include "KCDlgEditTag.h"
 #include "KCMatch.h"
+#include "KCPaintForm.h"
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "KCTreeNodes.h"
@@ -11,6 +12,7 @@
 #include "KCVideoTagView.h"
 #include "RWDialogs.h"
 #include "RWMessages.h"
+#include "RWUtils.h"
 
 void TFrmMain::evAddTimemark(int pPosition)
 {
@@ -23,9 +25,9 @@ void TFrmMain::evAddTimemark(int pPosition)
         dialog.SetIDTeam(FTreeView->SelectedTeam());
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    // The mark is where the button was pressed; the dialog's minute fields do not move it.
-    TVideoTag *tag =
-        FMatch->Tags().AddPosition(pPosition, dialog.Situation(), dialog.Comment(), dialog.IDTeam(), QVariant());
+    // The mark is where the button was pressed unless the user changed its time.
+    TVideoTag *tag = FMatch->Tags().AddPosition(pPosition, QString(), QString(), QVariant(), QVariant());
+    dialog.GetValues(*tag);
     if (FTreeView)
         FTreeView->Add(tag, nullptr);
 }
@@ -77,6 +79,20 @@ void TFrmMain::evQuickAddTag(QTreeWidgetItem *pTarget, const QVariant &pIDTeam)
         return;
     TVideoTag *tag = FMatch->Tags().AddPosition(PlayerPosition(), QString(), QString(), pIDTeam, QVariant());
     FTreeView->Add(tag, pTarget);
+}
+
+QString TFrmMain::SnapshotName() const
+{
+    if (!FMatch->Active())
+        return QString();
+    const TMatch &match = FMatch->Match();
+    const int position = PlayerPosition();
+    QString clock = PositionToKickclockStr(position, match.Periods);
+    if (clock.isEmpty())
+        clock = PositionToStr(position);
+    const QString teams = JoinNonEmpty(match.HomeTeam(), match.GuestTeam(), QStringLiteral(" - "));
+    return SnapshotFileName(
+        JoinNonEmpty(teams, match.Date().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral(" ")), clock);
 }
 
 // The tag plays as a bookmark from the lead-in before it to the run-out after it; a

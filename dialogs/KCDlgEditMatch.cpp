@@ -4,6 +4,7 @@
 #include "KCDB.h"
 #include "KCSettings.h"
 #include "KCVideoSource.h"
+#include "RWDateEdit.h"
 #include "RWDesignFont.h"
 #include "RWDialogs.h"
 #include "RWQueryBuilder.h"
@@ -108,7 +109,7 @@ void TDlgEditMatch::CreateControls()
         ++row;
     };
 
-    edDate = new QDateEdit(this);
+    edDate = new TRWDateEdit(this);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

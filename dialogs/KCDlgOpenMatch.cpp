@@ -4,6 +4,7 @@
 #include "KCDB.h"
 #include "KCMatchSearch.h"
 #include "RWDBGridModel.h"
+#include "RWDBGridPrint.h"
 #include "RWDBGrids.h"
 #include "RWDatasource.h"
 #include "RWDesignFont.h"
@@ -20,7 +21,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <set>
 
 TDlgOpenMatch::TDlgOpenMatch(QWidget *pParent) : TDlgOpenMatch(pParent, MatchDB)
 {
@@ -37,7 +41,7 @@ TDlgOpenMatch::TDlgOpenMatch(QWidget *pParent, TDBLo *pDatabase)
     connect(&FSearchTimer, &QTimer::timeout, this, &TDlgOpenMatch::TakeSearchValue);
     FDatabase = pDatabase;
     CreateDataset();
-    DetermineSeasonRange();
+    DetermineSeasons();
     FillSeasonList();
     UpdateActions();
 }
@@ -114,6 +118,7 @@ void TDlgOpenMatch::CreateControls()
     actDelete->setObjectName(QStringLiteral("actDelete"));
     actDelete->setIcon(TImageList(20, {QStringLiteral("edit-delete")}).Icon(0));
     connect(actDelete, &QAction::triggered, this, &TDlgOpenMatch::CMDelete);
+    CreateGridActions();
     actShowSQL = new QAction(this);
     actShowSQL->setObjectName(QStringLiteral("actShowSQL"));
     actShowSQL->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
@@ -138,6 +143,42 @@ void TDlgOpenMatch::CreateControls()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// Print and export of the list, in a small bar above it and in its context menu.
+void TDlgOpenMatch::CreateGridActions()
+{
+    const TImageList images(20, {QStringLiteral("document-print"), QStringLiteral("document-export")});
+    actPrint = new QAction(images.Icon(0), QStringLiteral("Drucken"), this);
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    connect(actPrint, &QAction::triggered, this, &TDlgOpenMatch::CMPrint);
+    actExport = new QAction(images.Icon(1), QStringLiteral("Export"), this);
+    actExport->setObjectName(QStringLiteral("actExport"));
+    connect(actExport, &QAction::triggered, this, &TDlgOpenMatch::CMExport);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbGrid"));
+    bar->setIconSize(QSize(20, 20));
+    bar->addActions({actPrint, actExport});
+    bar->adjustSize();
+    bar->move(DBGrid->geometry().right() + 1 - bar->width(), 84 - bar->height() - 4);
+    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid->addActions({actPrint, actExport});
+}
+
+void TDlgOpenMatch::CMPrint()
+{
+    RunCommand([this] {
+        TGridPrintSource source;
+        source.View = DBGrid;
+        source.Dataset = FDataset.get();
+        source.Title = {windowTitle()};
+        ShowGridPrintPreview(source, this);
+    });
+}
+
+void TDlgOpenMatch::CMExport()
+{
+    RunCommand([this] { ExportTable(*DBGrid, FDataset.get(), windowTitle(), this); });
+}
+
 TRWTableDef *TDlgOpenMatch::MainTableDef() const
 {
     const TDBTableInfo *info = FDatabase ? FDatabase->GetTableInfo(tidMatches) : nullptr;
@@ -156,34 +197,29 @@ void TDlgOpenMatch::CreateDataset()
     FModel->SetDataset(FDataset.get());
 }
 
-// The seasons offered run from the oldest to the newest stored match.
-void TDlgOpenMatch::DetermineSeasonRange()
+// The seasons offered are those that hold a stored match, oldest first.
+void TDlgOpenMatch::DetermineSeasons()
 {
-    FYearLo = 2000;
-    FYearHi = SeasonEndYear(QDate::currentDate());
+    FSeasons.clear();
     if (!FDatabase)
         return;
     TQueryBuilder builder;
     builder.SetDatabase(FDatabase);
     builder.AddTable(tidMatches, jtDefault);
-    builder.AddAggregat(QStringLiteral("DateLo"), sqlMin, tnMatches, fnDatum, int(TDAFieldType::ftDate), QString(), -1);
-    builder.AddAggregat(QStringLiteral("DateHi"), sqlMax, tnMatches, fnDatum, int(TDAFieldType::ftDate), QString(), -1);
+    builder.AddField(tidMatches, fnDatum);
     const std::unique_ptr<TDAQuery> query(builder.CreateDataset(nullptr));
     try {
         if (!builder.Execute(query.get(), true))
             return;
-        const QDate dateLo = ToFieldValue(TDAFieldType::ftDate, query->FieldByName(QStringLiteral("DateLo"))->Value(),
-                                          QStringLiteral("DateLo"))
-                                 .toDate();
-        const QDate dateHi = ToFieldValue(TDAFieldType::ftDate, query->FieldByName(QStringLiteral("DateHi"))->Value(),
-                                          QStringLiteral("DateHi"))
-                                 .toDate();
-        if (dateLo.isValid() && dateHi.isValid()) {
-            FYearLo = SeasonStartYear(dateLo);
-            FYearHi = SeasonEndYear(dateHi);
+        std::set<int> years;
+        for (query->First(); !query->Eof(); query->Next()) {
+            const QDate date = ToFieldValue(TDAFieldType::ftDate, query->Fields(0)->Value(), fnDatum).toDate();
+            if (date.isValid())
+                years.insert(SeasonStartYear(date));
         }
+        FSeasons.assign(years.begin(), years.end());
     } catch (const std::exception &) {
-        // the default range stays; the list query reports what is wrong
+        // no seasons to offer; the list query reports what is wrong
     }
 }
 
@@ -192,8 +228,8 @@ void TDlgOpenMatch::FillSeasonList()
     const QSignalBlocker blocker(cbSaison);
     cbSaison->clear();
     cbSaison->addItem(QStringLiteral("alle"));
-    for (int year = FYearLo; year < FYearHi; ++year)
-        cbSaison->addItem(QStringLiteral("Saison %1/%2").arg(year).arg(year + 1));
+    for (const int year : FSeasons)
+        cbSaison->addItem(QStringLiteral("Saison %1/%2").arg(year).arg(year + 1), year);
     cbSaison->setCurrentIndex(0);
 }
 
@@ -223,12 +259,13 @@ void TDlgOpenMatch::BuildQuery()
     FQB->SetDatabase(FDatabase);
     FQB->AddTable(tidMatches, jtDefault);
     AddSearchClauses();
-    if (const int season = cbSaison->currentIndex(); season > 0) {
-        const int year = season + FYearLo - 1;
+    if (cbSaison->currentIndex() > 0) {
+        const int year = cbSaison->currentData().toInt();
         FQB->AddClause(tnMatches, fnDatum, SeasonStartDate(year), opEqualGreater, qbAND);
         FQB->AddClause(tnMatches, fnDatum, SeasonEndDate(year), opEqualLess, qbAND);
     }
-    FQB->AddSortField(tidMatches, fnDatum);
+    // The newest matches first.
+    FQB->AddSortField(tidMatches, fnDatum, true);
     if (!FDataset)
         CreateDataset();
     FQB->DefineQuery(FDataset.get());

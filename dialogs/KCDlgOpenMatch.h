@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -40,13 +41,16 @@ public:
     QString SearchValue() const { return FSearchValue; }
     // A different text becomes the search and runs the query when the list is open.
     void SetSearchValue(const QString &pValue);
-    int YearLo() const { return FYearLo; }
-    int YearHi() const { return FYearHi; }
+    // The start years of the seasons that hold a match, oldest first.
+    const std::vector<int> &Seasons() const { return FSeasons; }
 
     void ExecQuery();
     void CMOK();
     void CMDelete();
     void CMShowQuery();
+    // The print preview and the Excel export of the list.
+    void CMPrint();
+    void CMExport();
 
     // How long typing must pause before the search runs.
     static constexpr int SearchPauseMs = 300;
@@ -59,7 +63,8 @@ protected:
 private:
     void CreateControls();
     void CreateDataset();
-    void DetermineSeasonRange();
+    void CreateGridActions();
+    void DetermineSeasons();
     void FillSeasonList();
     void CreateFields();
     void BuildQuery();
@@ -75,8 +80,7 @@ private:
     TRWDBGridModel *FModel = nullptr;
     QString FSearchValue;
     bool FSearchValueChanged = false;
-    int FYearLo = 2000;
-    int FYearHi = 2000;
+    std::vector<int> FSeasons;
     QTimer FSearchTimer;
 
     QLineEdit *edSearchValue = nullptr;
@@ -90,4 +94,6 @@ private:
     QAction *actOK = nullptr;
     QAction *actDelete = nullptr;
     QAction *actShowSQL = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actExport = nullptr;
 };

@@ -33,21 +33,24 @@ QString FieldText(TDAQuery *pDataset, const QString &pFieldName)
 class TGridPagePainter
 {
 public:
-    TGridPagePainter(TRWDBGrid &pGrid, QPrinter &pPrinter) : FGrid(pGrid), FPrinter(pPrinter) {}
+    TGridPagePainter(const TGridPrintSource &pSource, QPrinter &pPrinter)
+        : FSource(pSource), FModel(*qobject_cast<TRWDBGridModel *>(pSource.View->model())), FPrinter(pPrinter)
+    {
+    }
 
     void Run()
     {
-        TRWDBGridModel &model = *FGrid.Model();
-        TDAQuery *dataset = FGrid.Dataset();
+        TRWDBGridModel &model = FModel;
+        TDAQuery *dataset = FSource.Dataset;
         const int rows = dataset ? dataset->RowCount() : 0;
         QList<int> columns;
         int gridWidth = 0;
-        const QHeaderView *header = FGrid.DBGrid()->horizontalHeader();
+        const QHeaderView *header = FSource.View->horizontalHeader();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int logical = header->logicalIndex(visual);
             if (model.ColumnField(logical) && !header->isSectionHidden(logical)) {
                 columns.append(logical);
-                gridWidth += FGrid.DBGrid()->columnWidth(logical);
+                gridWidth += FSource.View->columnWidth(logical);
             }
         }
 
@@ -58,16 +61,16 @@ public:
         const QRectF area(layout.Left * mm, layout.Header * mm, page.width() - (layout.Left + layout.Right) * mm,
                           page.height() - (layout.Header + layout.Footer) * mm);
         // Shrink to fit the page width, never enlarge beyond the screen's proportion.
-        const double screenToPrinter = FPrinter.resolution() / double(FGrid.logicalDpiX());
+        const double screenToPrinter = FPrinter.resolution() / double(FSource.View->logicalDpiX());
         const double scale = gridWidth > 0 ? std::min(screenToPrinter, area.width() / gridWidth) : screenToPrinter;
 
-        QFont cellFont = FGrid.DBGrid()->font();
-        if (FGrid.PrintSettings().GridFontSize >= 0)
-            cellFont.setPointSize(std::max(1, FGrid.PrintSettings().GridFontSize));
+        QFont cellFont = FSource.View->font();
+        if (FSource.GridFontSize >= 0)
+            cellFont.setPointSize(std::max(1, FSource.GridFontSize));
         QFont headerFont = cellFont;
         headerFont.setBold(true);
-        if (FGrid.PrintSettings().HeaderFontSize > 0)
-            headerFont.setPointSize(FGrid.PrintSettings().HeaderFontSize);
+        if (FSource.HeaderFontSize > 0)
+            headerFont.setPointSize(FSource.HeaderFontSize);
         painter.setFont(cellFont);
         const double rowHeight = QFontMetricsF(cellFont, &FPrinter).height() * 1.4;
 
@@ -86,11 +89,7 @@ public:
 private:
     double DrawTitle(QPainter &pPainter, const QRectF &pArea, double pY, double pSpacing, const QFont &pFont)
     {
-        QStringList lines;
-        const QString title = FGrid.PrintSettings().TitleText();
-        if (!IsBlank(title))
-            lines.append(title);
-        lines.append(FGrid.PrintSettings().TitleLines());
+        const QStringList &lines = FSource.Title;
         if (lines.isEmpty())
             return pY;
         pPainter.setFont(pFont);
@@ -107,10 +106,10 @@ private:
                    int pRow, const QFont &pFont)
     {
         pPainter.setFont(pFont);
-        TRWDBGridModel &model = *FGrid.Model();
-        TDAQuery *dataset = FGrid.Dataset();
+        TRWDBGridModel &model = FModel;
+        TDAQuery *dataset = FSource.Dataset;
         for (int column : pColumns) {
-            const double width = FGrid.DBGrid()->columnWidth(column) * pScale;
+            const double width = FSource.View->columnWidth(column) * pScale;
             const QRectF cell(pX, pY, width, pHeight);
             const TDAField *field = model.ColumnField(column);
             QString text;
@@ -130,7 +129,8 @@ private:
         return pY + pHeight;
     }
 
-    TRWDBGrid &FGrid;
+    const TGridPrintSource &FSource;
+    TRWDBGridModel &FModel;
     QPrinter &FPrinter;
 };
 
@@ -206,19 +206,45 @@ QString TRWDBGridPrintSettings::TitleText() const
     return result;
 }
 
+TGridPrintSource GridPrintSource(TRWDBGrid &pGrid)
+{
+    TGridPrintSource source;
+    source.View = pGrid.DBGrid();
+    source.Dataset = pGrid.Dataset();
+    const QString title = pGrid.PrintSettings().TitleText();
+    if (!IsBlank(title))
+        source.Title.append(title);
+    source.Title.append(pGrid.PrintSettings().TitleLines());
+    source.HeaderFontSize = pGrid.PrintSettings().HeaderFontSize;
+    source.GridFontSize = pGrid.PrintSettings().GridFontSize;
+    return source;
+}
+
+void PrintGridPages(const TGridPrintSource &pSource, QPrinter &pPrinter)
+{
+    if (pSource.View && qobject_cast<TRWDBGridModel *>(pSource.View->model()))
+        TGridPagePainter(pSource, pPrinter).Run();
+}
+
 void PrintGridPages(TRWDBGrid &pGrid, QPrinter &pPrinter)
 {
-    TGridPagePainter(pGrid, pPrinter).Run();
+    PrintGridPages(GridPrintSource(pGrid), pPrinter);
 }
 
 void ShowGridPrintPreview(TRWDBGrid &pGrid)
 {
+    ShowGridPrintPreview(GridPrintSource(pGrid), &pGrid);
+}
+
+void ShowGridPrintPreview(const TGridPrintSource &pSource, QWidget *pParent)
+{
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, &pGrid);
+    QPrintPreviewDialog dialog(&printer, pParent);
+    dialog.setObjectName(QStringLiteral("GridPrintPreview"));
     dialog.setWindowTitle(QStringLiteral("Vorschau"));
     TranslatePreviewActions(dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&pGrid](QPrinter *pPrinter) { PrintGridPages(pGrid, *pPrinter); });
+                     [&pSource](QPrinter *pPrinter) { PrintGridPages(pSource, *pPrinter); });
     if (const QMainWindow *window = MainWindow()) {
         dialog.resize(std::max(200, window->width() - 50), window->height());
         dialog.move(window->geometry().center() - dialog.rect().center());

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class QPrinter;
+class QTableView;
+class QWidget;
+class TDAQuery;
 class TRWDBGrid;
 
 class TRWDBGridPrintSettings
@@ -43,7 +46,21 @@ struct TGridPageLayout
     double TitleSpacing = 3;
 };
 
-// Renders every row of the grid's dataset onto the printer's pages.
+// What a print takes of a table: the view over a TRWDBGridModel (its shown columns
+// and their widths), the dataset whose rows are printed, the title lines and fonts.
+struct TGridPrintSource
+{
+    QTableView *View = nullptr;
+    TDAQuery *Dataset = nullptr;
+    QStringList Title;
+    int HeaderFontSize = -1;
+    int GridFontSize = -1;
+};
+
+TGridPrintSource GridPrintSource(TRWDBGrid &pGrid);
+// Renders every row of the dataset onto the printer's pages.
+void PrintGridPages(const TGridPrintSource &pSource, QPrinter &pPrinter);
 void PrintGridPages(TRWDBGrid &pGrid, QPrinter &pPrinter);
-// The print preview window over the grid, sized like the main window.
+// The print preview window over the table, sized like the main window.
+void ShowGridPrintPreview(const TGridPrintSource &pSource, QWidget *pParent);
 void ShowGridPrintPreview(TRWDBGrid &pGrid);

@@ -99,37 +99,48 @@ void SetGridDefaultWidths(QTableView *pGrid)
     }
 }
 
-// The grid's visible data columns and all dataset rows, as the exporter reads them.
-class TRWDBGrid::TExportSource : public IGridExportSource
+TTableExportSource::TTableExportSource(const QTableView &pView, const TDAQuery *pDataset, const QString &pTitle)
+    : FView(pView), FModel(*qobject_cast<const TRWDBGridModel *>(pView.model())), FDataset(pDataset), FTitle(pTitle)
 {
-public:
-    explicit TExportSource(TRWDBGrid &pGrid) : FGrid(pGrid) {}
+}
 
-    int ColumnCount() const override { return FGrid.FModel->columnCount() - FGrid.FModel->FirstDataColumn(); }
-    TGridExportColumn Column(int pColumn) const override
-    {
-        const int viewColumn = pColumn + FGrid.FModel->FirstDataColumn();
-        const TDAField *field = FGrid.FModel->ColumnField(viewColumn);
-        TGridExportColumn column;
-        if (field) {
-            column.Caption = field->DisplayLabel();
-            column.FieldType = field->DataType();
-            column.FieldName = field->FieldName();
-        }
-        column.Width = FGrid.FGrid->columnWidth(viewColumn);
-        return column;
-    }
-    int RowCount() const override { return FGrid.Dataset() ? FGrid.Dataset()->RowCount() : 0; }
-    QVariant Value(int pRow, int pColumn) const override
-    {
-        const TDAField *field = FGrid.FModel->ColumnField(pColumn + FGrid.FModel->FirstDataColumn());
-        return field && FGrid.Dataset() ? FGrid.Dataset()->RowValue(pRow, field) : QVariant();
-    }
-    QString Title() const override { return FGrid.FPrintSettings->TitleText(); }
+int TTableExportSource::ColumnCount() const
+{
+    return FModel.columnCount() - FModel.FirstDataColumn();
+}
 
-private:
-    TRWDBGrid &FGrid;
-};
+TGridExportColumn TTableExportSource::Column(int pColumn) const
+{
+    const int viewColumn = pColumn + FModel.FirstDataColumn();
+    const TDAField *field = FModel.ColumnField(viewColumn);
+    TGridExportColumn column;
+    if (field) {
+        column.Caption = field->DisplayLabel();
+        column.FieldType = field->DataType();
+        column.FieldName = field->FieldName();
+    }
+    column.Width = FView.columnWidth(viewColumn);
+    return column;
+}
+
+int TTableExportSource::RowCount() const
+{
+    return FDataset ? FDataset->RowCount() : 0;
+}
+
+QVariant TTableExportSource::Value(int pRow, int pColumn) const
+{
+    const TDAField *field = FModel.ColumnField(pColumn + FModel.FirstDataColumn());
+    return field && FDataset ? FDataset->RowValue(pRow, field) : QVariant();
+}
+
+bool ExportTable(const QTableView &pView, const TDAQuery *pDataset, const QString &pTitle, QWidget *pParent)
+{
+    IGridExporter *exporter = GridExporter();
+    if (!exporter || !qobject_cast<const TRWDBGridModel *>(pView.model()))
+        return false;
+    return exporter->ExportGrid(TTableExportSource(pView, pDataset, pTitle), pParent);
+}
 
 TRWDBGrid::TRWDBGrid(QWidget *pParent)
     : QWidget(pParent),
@@ -183,6 +194,9 @@ TRWDBGrid::TRWDBGrid(QWidget *pParent)
         FActions[i]->setIcon(images.Icon(i));
     FActPrint->setVisible(false);
     FActExport->setVisible(false);
+    // The context menu offers what the tool bar shows.
+    FGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FGrid->addActions(FActions);
 
     SetAllowAdd(true);
     SetAllowDelete(true);
@@ -219,6 +233,7 @@ QAction *TRWDBGrid::AddAction(const QString &pCaption, const QIcon &pImage, cons
     connect(action, &QAction::triggered, this, [pEvent] { RunCommand(pEvent); });
     FActions.append(action);
     addAction(action);
+    FGrid->addAction(action);
     if (FToolbar)
         FToolbar->addAction(action);
     return action;
@@ -471,8 +486,8 @@ void TRWDBGrid::Export()
     RunCommand([this] {
         if (FOnExport) {
             FOnExport(*this);
-        } else if (IGridExporter *exporter = GridExporter()) {
-            exporter->ExportGrid(TExportSource(*this), this);
+        } else {
+            ExportTable(*FGrid, Dataset(), FPrintSettings->TitleText(), this);
         }
     });
 }

@@ -36,6 +36,30 @@ int CalcFieldWidth(const QFontMetrics &pMetrics, const TDAField *pField);
 // Gives every data column of a view over a TRWDBGridModel its default width.
 void SetGridDefaultWidths(QTableView *pGrid);
 
+// A table view over a TRWDBGridModel as the exporter reads it: its shown data
+// columns and every row of the dataset.
+class TTableExportSource : public IGridExportSource
+{
+public:
+    TTableExportSource(const QTableView &pView, const TDAQuery *pDataset, const QString &pTitle);
+
+    int ColumnCount() const override;
+    TGridExportColumn Column(int pColumn) const override;
+    int RowCount() const override;
+    QVariant Value(int pRow, int pColumn) const override;
+    QString Title() const override { return FTitle; }
+
+private:
+    const QTableView &FView;
+    const TRWDBGridModel &FModel;
+    const TDAQuery *FDataset;
+    QString FTitle;
+};
+
+// Hands the table to the program's exporter; false without one or when nothing was
+// written.
+bool ExportTable(const QTableView &pView, const TDAQuery *pDataset, const QString &pTitle, QWidget *pParent);
+
 class TRWDBGrid : public QWidget
 {
     Q_OBJECT
@@ -142,8 +166,6 @@ protected:
     void resizeEvent(QResizeEvent *pEvent) override;
 
 private:
-    class TExportSource;
-
     QAction *CreateAction(const QString &pName, const QString &pCaption, const QString &pIconName,
                           void (TRWDBGrid::*pRun)());
     bool HasRecordEditor() const { return bool(OnDoEditRecord); }

@@ -98,7 +98,17 @@ int TKickclockFileLo::GetTagCount() const
 
 // --- TKickclockTaglistFile -----------------------------------------------
 
-bool TKickclockTaglistFile::LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods) const
+QString TagFileTagProblem(const TKCMobileTag &pTag)
+{
+    if (!pTag.HasTime())
+        return QStringLiteral("keine gültige Zeit");
+    if (pTag.Team() != 1 && pTag.Team() != 2 && IsBlank(pTag.Caption()))
+        return QStringLiteral("weder Team noch Text");
+    return QString();
+}
+
+bool TKickclockTaglistFile::LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods,
+                                     QList<TSkippedTagLine> *vSkipped) const
 {
     if (!pTags)
         return false;
@@ -109,7 +119,13 @@ bool TKickclockTaglistFile::LoadFile(const QString &pFileName, TKCMobileTagListL
     file.GetPeriods(pPeriods);
     for (int i = 0; i < file.Tags().Count(); ++i) {
         const TKCMobileTag &tag = *file.Tags().Items(i);
-        pTags->AddItem(tag.Caption(), tag.Comment(), tag.Team(), tag.Time(), tag.PeriodTime(), tag.Period());
+        if (const QString problem = TagFileTagProblem(tag); !problem.isEmpty()) {
+            if (vSkipped)
+                vSkipped->append({tag.Line(), problem});
+            continue;
+        }
+        pTags->AddItem(tag.Caption(), tag.Comment(), tag.Team(), tag.Time(), tag.PeriodTime(), tag.Period())
+            ->SetLine(tag.Line());
     }
     return true;
 }

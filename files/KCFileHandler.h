@@ -5,6 +5,7 @@
 
 #include "KCClasses.h"
 
+#include <QList>
 #include <QString>
 
 class TKCMobileTag;
@@ -46,15 +47,30 @@ private:
     IKickclockFileDialogs *FDialogs; // not owned
 };
 
+// A line of a tag file that brings no tag, and why.
+struct TSkippedTagLine
+{
+    int Line = 0;
+    QString Reason;
+
+    bool operator==(const TSkippedTagLine &) const = default;
+};
+
+// Why a file tag is no tag: it has no usable time, or neither a team (1 or 2) nor
+// a text. Empty when it is one.
+QString TagFileTagProblem(const TKCMobileTag &pTag);
+
 class TKickclockTaglistFile : public TKickclockFileLo
 {
 public:
     using TKickclockFileLo::TKickclockFileLo;
 
     // Appends the file's tags to pTags and sets pPeriods to its marks; asks for the
-    // file when pFileName names none. False (nothing changed) for no list, a
-    // cancelled dialog or an unreadable file.
-    bool LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods) const;
+    // file when pFileName names none. Lines that bring no tag (TagFileTagProblem)
+    // are left out and listed in vSkipped when given. False (nothing changed) for no
+    // list, a cancelled dialog or an unreadable file.
+    bool LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods,
+                  QList<TSkippedTagLine> *vSkipped = nullptr) const;
     // Writes the open match's tags and period marks (format V1); asks for the file
     // when pFileName is blank. False without tags or for a cancelled dialog. A write
     // error throws ERWError and leaves an existing file as it was.

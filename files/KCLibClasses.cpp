@@ -48,6 +48,24 @@ qint64 ReadNumber(QStringView pField)
     return ok ? value : 0;
 }
 
+// Seconds that fit into ms of an int.
+constexpr qint64 MaxSeconds = std::numeric_limits<int>::max() / 1000;
+
+// The field is a count of seconds a time can hold.
+bool IsSeconds(QStringView pField)
+{
+    bool ok = false;
+    const qint64 value = pField.trimmed().toLongLong(&ok, 10);
+    return ok && value >= 0 && value <= MaxSeconds;
+}
+
+bool IsPeriodNumber(QStringView pField)
+{
+    bool ok = false;
+    const qint64 value = pField.trimmed().toLongLong(&ok, 10);
+    return ok && value >= 1 && value <= PeriodCount;
+}
+
 int ReadInteger(QStringView pField)
 {
     const qint64 value = ReadNumber(pField);
@@ -59,9 +77,8 @@ int ReadInteger(QStringView pField)
 // Whole seconds as milliseconds; 0 when they do not fit.
 int ReadSecondsAsMs(QStringView pField)
 {
-    constexpr qint64 limit = std::numeric_limits<int>::max() / 1000;
     const qint64 seconds = ReadNumber(pField);
-    return seconds >= -limit && seconds <= limit ? static_cast<int>(seconds * 1000) : 0;
+    return seconds >= -MaxSeconds && seconds <= MaxSeconds ? static_cast<int>(seconds * 1000) : 0;
 }
 
 bool IsBlankLine(QStringView pLine)
@@ -199,14 +216,16 @@ void TKCMobileFile::ParseLines(QStringView pText)
 {
     Clear();
     FVersion = TKCFileVersion::V1;
-    ForEachLine(pText, [this](QStringView line) {
+    int number = 0;
+    ForEachLine(pText, [this, &number](QStringView line) {
+        ++number;
         if (line.startsWith(u"!V")) {
             if (line.sliced(2) == u"2")
                 FVersion = TKCFileVersion::V2;
         } else if (line.startsWith(u'#')) {
             ParsePeriodLine(line.sliced(1));
         } else if (!IsBlankLine(line)) {
-            ParseTagLine(line);
+            ParseTagLine(line, number);
         }
     });
 }
@@ -224,23 +243,27 @@ void TKCMobileFile::ParsePeriodLine(QStringView pFields)
     }
 }
 
-void TKCMobileFile::ParseTagLine(QStringView pLine)
+void TKCMobileFile::ParseTagLine(QStringView pLine, int pLineNumber)
 {
     const TLineFields fields(pLine, u';');
-    const auto addTag = [this](int time, int periodTime, int period, int team, QStringView text) {
+    const auto addTag = [&](int time, int periodTime, int period, int team, QStringView text, bool hasTime) {
         const TLineFields parts(text, u'|');
-        if (parts.Count() > 1)
-            AddTag(time, periodTime, period, team, parts[1].toString(), parts[2].toString());
-        else
-            AddTag(time, periodTime, period, team, text.toString(), QString());
+        const bool split = parts.Count() > 1;
+        TKCMobileTag *tag = FTags.AddItem(split ? parts[1].toString() : text.toString(),
+                                          split ? parts[2].toString() : QString(), team, time, periodTime, period);
+        tag->SetLine(pLineNumber);
+        tag->SetHasTime(hasTime);
     };
+    const bool periodTime = IsSeconds(fields[FVersion == TKCFileVersion::V2 ? 1 : 2])
+                            && IsPeriodNumber(fields[FVersion == TKCFileVersion::V2 ? 2 : 3]);
     if (FVersion == TKCFileVersion::V2)
-        addTag(TimeNotSet, ReadSecondsAsMs(fields[1]), ReadInteger(fields[2]), ReadInteger(fields[3]), fields[4]);
+        addTag(TimeNotSet, ReadSecondsAsMs(fields[1]), ReadInteger(fields[2]), ReadInteger(fields[3]), fields[4],
+               periodTime);
     else if (fields.Count() == 3)
-        AddTag(ReadSecondsAsMs(fields[1]), TimeNotSet, 1, ReadInteger(fields[2]), fields[3].toString(), QString());
+        addTag(ReadSecondsAsMs(fields[1]), TimeNotSet, 1, ReadInteger(fields[2]), fields[3], IsSeconds(fields[1]));
     else
         addTag(ReadSecondsAsMs(fields[1]), ReadSecondsAsMs(fields[2]), ReadInteger(fields[3]), ReadInteger(fields[4]),
-               fields[5]);
+               fields[5], IsSeconds(fields[1]) || periodTime);
 }
 
 QString TKCMobileFile::GetVersionLine() const

@@ -36,6 +36,14 @@ public:
     void SetTeam(int pValue) { FTeam = pValue; }
     const QString &Comment() const { return FComment; }
     void SetComment(const QString &pValue) { FComment = pValue; }
+    // The line of the file it was read from, counting from 1; 0 when not read.
+    int Line() const { return FLine; }
+    void SetLine(int pValue) { FLine = pValue; }
+    // Its line held a time in the fields its format gives: a number of seconds, not
+    // negative, and for a period time a period 1..5. Words and blanks read as 0
+    // elsewhere, so only this tells them from a real 0.
+    bool HasTime() const { return FHasTime; }
+    void SetHasTime(bool pValue) { FHasTime = pValue; }
 
 private:
     QString FCaption;
@@ -44,6 +52,8 @@ private:
     int FPeriod = 0;
     int FTeam = -1; // none
     QString FComment;
+    int FLine = 0;
+    bool FHasTime = true;
 };
 
 // The tags of a file in file order; owns them. A tag keeps its address while
@@ -96,7 +106,7 @@ private:
     static std::optional<QByteArray> ReadFileBytes(const QString &pFilename);
     void ParseLines(QStringView pText);
     void ParsePeriodLine(QStringView pFields);
-    void ParseTagLine(QStringView pLine);
+    void ParseTagLine(QStringView pLine, int pLineNumber);
     QStringList BuildLines() const;
     QString GetVersionLine() const;
     QString GetPeriodsLine() const;

@@ -90,6 +90,7 @@ void TKCPaintControl::Undo()
     if (!FHistory.empty()) {
         FHistory.back()->Undo();
         FHistory.pop_back();
+        ++FChangeCount;
     }
     UpdateUndoAction();
 }
@@ -152,8 +153,10 @@ void TKCPaintControl::EnsureDrawTool()
 void TKCPaintControl::PushHistory()
 {
     // A stroke that left nothing keeps its tool for the next stroke.
-    if (FDrawTool && FDrawTool->CanUndo())
+    if (FDrawTool && FDrawTool->CanUndo()) {
         FHistory.push_back(std::move(FDrawTool));
+        ++FChangeCount;
+    }
 }
 
 void TKCPaintControl::UpdateUndoAction()

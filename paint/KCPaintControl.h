@@ -30,6 +30,8 @@ public:
 
     void Undo();
     int HistoryCount() const { return static_cast<int>(FHistory.size()); }
+    // Counts every stroke kept and every stroke undone: the picture changed when it moved.
+    int ChangeCount() const { return FChangeCount; }
 
     QColor Color() const { return FColor; }
     void SetColor(const QColor &value);
@@ -53,4 +55,5 @@ private:
     QPointer<QAction> FActUndo;
     std::vector<std::unique_ptr<TRWDraw>> FHistory; // oldest first
     std::unique_ptr<TRWDraw> FDrawTool;             // freed before the history
+    int FChangeCount = 0;
 };

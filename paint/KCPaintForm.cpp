@@ -17,6 +17,7 @@
 namespace {
 
 const QString SaveFilter = "Windows-Bitmap (*.bmp);;JPEG (*.jpg);;PNG (*.png)";
+const QString DefaultFilter = "PNG (*.png)";
 constexpr int ScreenMargin = 20;
 constexpr int MinimumWidth = 450;
 constexpr int MinimumHeight = 100;
@@ -73,6 +74,7 @@ void TPaintForm::CreateToolBar()
     actCircle = CreateAction("actCircle", "Kreis", TPaintImages::imgCircle);
     actSelectColor = CreateAction("actSelectColor", "Farbe", TPaintImages::imgColor);
     actUndo = CreateAction("actUndo", "Rückgängig", TPaintImages::imgUndo);
+    actUndo->setShortcut(QKeySequence::Undo);
     actSave = CreateAction("actSave", "Speichern", TPaintImages::imgSave);
     for (QAction *tool : {actPen, actLine, actRect, actCircle}) {
         tool->setProperty("category", "Werkzeuge");
@@ -156,7 +158,10 @@ void TPaintForm::CMSave()
         TFileDialogRequest request;
         request.Parent = this;
         request.Dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!IsBlank(FSuggestedName))
+            request.Dir += "/" + FSuggestedName + ".png";
         request.Filter = SaveFilter;
+        request.SelectedFilter = DefaultFilter;
         request.ConfirmOverwrite = true;
         QString fileName = AskSaveFileName(request);
         if (IsBlank(fileName))
@@ -169,14 +174,35 @@ void TPaintForm::CMSave()
                           .arg(QFileInfo(fileName).fileName()));
             return;
         }
+        FSavedChanges = FImage->ChangeCount();
         ShowInfo("Gespeichert unter " + fileName);
     });
 }
 
-void ShowSnapshot(QWidget *pOwner, const QString &pFileName)
+bool TPaintForm::Unsaved() const
+{
+    return FImage->ChangeCount() != FSavedChanges && (FSavedChanges > 0 || FImage->HistoryCount() > 0);
+}
+
+void TPaintForm::reject()
+{
+    if (Unsaved() && !AskYesNo("Die Zeichnung ist nicht gespeichert. Verwerfen?"))
+        return;
+    QDialog::reject();
+}
+
+QString SnapshotFileName(const QString &pMatch, const QString &pClock)
+{
+    static const QRegularExpression notInFileNames(R"([/\\:*?"<>|\x00-\x1f])");
+    QString name = JoinNonEmpty(pMatch.trimmed(), pClock.trimmed(), " ");
+    return name.replace(notInFileNames, "-");
+}
+
+void ShowSnapshot(QWidget *pOwner, const QString &pFileName, const QString &pSuggestedName)
 {
     RunCommand([&] {
         TPaintForm form(pOwner);
+        form.SetSuggestedName(pSuggestedName);
         form.LoadAsBitmap(pFileName);
         ExecDialog(form);
     });

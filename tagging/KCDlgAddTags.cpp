@@ -4,6 +4,7 @@
 #include "KCFileHandler.h"
 #include "KCLibClasses.h"
 #include "KCMatch.h"
+#include "KCMatchClock.h"
 #include "KCSituationNames.h"
 #include "RWMessages.h"
 #include "RWUtils.h"
@@ -55,16 +56,41 @@ int ReadPart(const QString &pPart)
     return ok ? value : 0;
 }
 
+constexpr int ListedSkippedLines = 10;
+
+QString SkippedLinesText(const QList<TSkippedTagLine> &pSkipped)
+{
+    if (pSkipped.isEmpty())
+        return QString();
+    QStringList lines;
+    for (const TSkippedTagLine &line : pSkipped.mid(0, ListedSkippedLines))
+        lines << QStringLiteral("Zeile %1 (%2)").arg(line.Line).arg(line.Reason);
+    QString text = QStringLiteral("Nicht übernommen: ") + lines.join(QStringLiteral(", "));
+    if (pSkipped.size() > ListedSkippedLines)
+        text += QStringLiteral(" und %1 weitere Zeilen").arg(pSkipped.size() - ListedSkippedLines);
+    return text;
+}
+
 } // namespace
 
 QString FormatKickclockText(const QString &pText)
 {
-    const QStringList parts = pText.split(u':', Qt::SkipEmptyParts);
+    QStringList parts;
+    for (const QString &part : pText.split(u':', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
     QString minutes;
     QString seconds;
-    if (parts.size() == 2) {
-        minutes = parts[0].trimmed();
-        seconds = parts[1].trimmed();
+    if (parts.size() == 1) {
+        minutes = parts[0];
+    } else if (parts.size() == 2) {
+        minutes = parts[0];
+        seconds = parts[1];
+        // The field's mask moves on over the colon while digits are typed.
+        if (minutes.size() == 3 && seconds.size() == 1) {
+            seconds.prepend(minutes.back());
+            minutes.chop(1);
+        }
     }
     return minutes.rightJustified(3, u'0') + u':' + seconds.rightJustified(2, u'0');
 }
@@ -113,10 +139,16 @@ void TDlgAddKickclocks::CreateControls()
         ListView->setColumnWidth(column, widths[column]);
     connect(ListView, &QTreeWidget::itemSelectionChanged, this, &TDlgAddKickclocks::UpdateActionStates);
 
+    lblSkipped = new QLabel(this);
+    lblSkipped->setObjectName(QStringLiteral("lblSkipped"));
+    lblSkipped->setWordWrap(true);
+    lblSkipped->hide();
+
     auto *body = new QVBoxLayout;
     body->setContentsMargins(8, 6, 8, 8);
     body->addWidget(CreateInputRow());
     body->addWidget(ListView, 1);
+    body->addWidget(lblSkipped);
     body->addWidget(CreateButtonPanel());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -223,7 +255,11 @@ bool TDlgAddKickclocks::eventFilter(QObject *pWatched, QEvent *pEvent)
         const auto *key = static_cast<QKeyEvent *>(pEvent);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
-            focusNextChild();
+            // The team is the last field of a row: Enter there adds the row.
+            if (pWatched == edTeam)
+                actAdd->trigger();
+            else
+                focusNextChild();
             return true;
         }
     }
@@ -277,10 +313,19 @@ bool TDlgAddKickclocks::AddListItem(const TTagFileEntry &pEntry, const QString &
         return false;
     tag->SetAutoCreateCategory(!IsBlank(pEntry.Category));
     tag->SetCategoryName(pEntry.Category);
-    const int time = pEntry.Position >= 0 ? pEntry.Position : pEntry.Kickclock;
-    ListView->addTopLevelItem(new QTreeWidgetItem(
-        QStringList{PositionToStr(time), MsToMinSecStr(pEntry.PeriodTime), pEntry.Situation, pTeamName}));
+    ListView->addTopLevelItem(new QTreeWidgetItem(RowTexts(*tag, pTeamName)));
     return true;
+}
+
+// A video position only where the tag has one; the match minute as the tree will
+// show it, through the imported marks for a video position.
+QStringList TDlgAddKickclocks::RowTexts(const TVideoTag &pTag, const QString &pTeamName) const
+{
+    TMatch marks;
+    marks.Periods = FPeriods;
+    const bool hasPosition = pTag.PositionType() == ptAbsolute;
+    return {PositionToStr(hasPosition ? pTag.Position() : TimeNotSet), MsToMinSecStr(TagMatchClock(pTag, marks).Time),
+            pTag.Situation(), pTeamName};
 }
 
 bool TDlgAddKickclocks::CanAddEntry() const
@@ -297,7 +342,10 @@ bool TDlgAddKickclocks::AddEntry()
     entry.Kickclock = GetInputKickclock();
     entry.Situation = edText->currentText().trimmed();
     const TDatasetItem *item = FTeams.Items(team);
-    return AddListItem(entry, item->Caption, item->Ident);
+    if (!AddListItem(entry, item->Caption, item->Ident))
+        return false;
+    FTypedSituations << entry.Situation;
+    return true;
 }
 
 void TDlgAddKickclocks::ClearEntry()
@@ -351,8 +399,11 @@ void TDlgAddKickclocks::CMImport()
     TKickclockFileDialogs dialogs(this);
     const TKickclockTaglistFile file(&dialogs);
     TKCMobileTagListLo fileTags;
-    if (!file.LoadFile(QString(), &fileTags, FPeriods))
+    QList<TSkippedTagLine> skipped;
+    if (!file.LoadFile(QString(), &fileTags, FPeriods, &skipped))
         return;
+    lblSkipped->setText(SkippedLinesText(skipped));
+    lblSkipped->setVisible(!skipped.isEmpty());
     for (int i = 0; i < fileTags.Count(); ++i) {
         const TTagFileEntry entry = ReadTagFileEntry(*fileTags.Items(i), FPeriods);
         const bool hasTeam = entry.Team > 0 && entry.Team <= std::min(TeamCount, FTeams.Count());
@@ -375,6 +426,9 @@ void TDlgAddKickclocks::CMSaveAs()
 
 void TDlgAddKickclocks::CMOK()
 {
+    // Failing to keep a label loses no tag.
+    for (const QString &situation : std::as_const(FTypedSituations))
+        RunCommand([&] { AddSituationName(situation); });
     accept();
 }
 

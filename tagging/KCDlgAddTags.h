@@ -13,13 +13,16 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class TMatchHandler;
 struct TTagFileEntry;
 
 // The text of the match-time field as "mmm:ss": split at ":" (runs count as one),
-// exactly two parts give minutes and seconds, anything else gives none.
+// two parts give minutes and seconds, one part minutes, anything else none. Digits
+// typed on over the colon ("123:0" from typing 1230) read as minutes and seconds
+// ("012:30").
 QString FormatKickclockText(const QString &pText);
 // Minutes * 60000 + seconds * 1000 of "mmm:ss"; a part that is no number counts 0.
 int KickclockOfText(const QString &pText);
@@ -46,6 +49,7 @@ public:
     void CMDelete();
     void CMImport();
     void CMSaveAs();
+    // Keeps the labels typed here in the situation list, then closes.
     void CMOK();
     void CMCancel();
 
@@ -64,6 +68,7 @@ private:
 
     // A typed entry has a time from kick-off and no category.
     bool AddListItem(const TTagFileEntry &pEntry, const QString &pTeamName, const QVariant &pTeamKey);
+    QStringList RowTexts(const TVideoTag &pTag, const QString &pTeamName) const;
     bool AddEntry();
     bool CanAddEntry() const;
     void ClearEntry();
@@ -75,11 +80,13 @@ private:
     TDatasetItemList FTeams;
     TVideoTagList FTags;
     TPeriodArray FPeriods;
+    QStringList FTypedSituations;
 
     QLineEdit *edKickclock = nullptr;
     QComboBox *edText = nullptr;
     QComboBox *edTeam = nullptr;
     QTreeWidget *ListView = nullptr;
+    QLabel *lblSkipped = nullptr; // the lines the last import left out
     QAction *actAdd = nullptr;
     QAction *actDelete = nullptr;
     QAction *actImport = nullptr;

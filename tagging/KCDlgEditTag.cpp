@@ -1,8 +1,10 @@
 #include "KCDlgEditTag.h"
 
 #include "KCClasses.h"
+#include "KCMatchClock.h"
 #include "KCSituationNames.h"
 #include "RWDesignFont.h"
+#include "RWMessages.h"
 #include "RWUpDownEdit.h"
 
 #include <QAction>
@@ -172,6 +174,9 @@ void TDlgEditTag::SetMatch(TMatch *pValue)
         FTeams.Assign([this](const QString &pCaption, TDatasetItem *) { edTeam->addItem(pCaption); });
     }
     edTeam->setCurrentIndex(-1);
+    // The marks decide whether the time shows on the match clock.
+    UpdatePositionEdits();
+    UpdatePositionLabel();
 }
 
 QString TDlgEditTag::Situation() const
@@ -230,6 +235,8 @@ void TDlgEditTag::GetValues(TVideoTag &vTag)
 
 void TDlgEditTag::CMOK()
 {
+    // A label typed here is offered from now on; failing to keep it loses no tag.
+    RunCommand([this] { AddSituationName(Situation()); });
     accept();
 }
 
@@ -240,14 +247,34 @@ void TDlgEditTag::UpdateCaption()
 
 void TDlgEditTag::UpdatePositionLabel()
 {
-    lblPosition->setText(FPositionType == ptAbsolute ? QStringLiteral("Position") : QStringLiteral("Spielminute"));
+    lblPosition->setText(ShowsMatchClock() ? QStringLiteral("Spielminute") : QStringLiteral("Position"));
+}
+
+// The tree and the player's clock show the match clock: so do the fields.
+int TDlgEditTag::ShownTime()
+{
+    FClockPeriod = 0;
+    switch (FPositionType) {
+    case ptKickclock:
+        return FPosition;
+    case ptPeriodTime:
+        FClockPeriod = FPeriod;
+        return MatchClockOfPeriodTime(FPosition, FPeriod);
+    case ptAbsolute:
+        break;
+    }
+    if (!FMatch || PeriodsEmpty(FMatch->Periods))
+        return FPosition;
+    const TMatchClock clock = MatchClockOfPosition(FPosition, FMatch->Periods);
+    FClockPeriod = clock.Period;
+    return clock.Period > 0 ? clock.Time : FPosition;
 }
 
 void TDlgEditTag::UpdatePositionEdits()
 {
     int minutes = 0;
     int seconds = 0;
-    SplitMinSec(FPosition / 1000, minutes, seconds);
+    SplitMinSec(ShownTime() / 1000, minutes, seconds);
     udMinute->setValue(minutes);
     udSekunde->setValue(seconds);
     FShownMinutes = udMinute->value();
@@ -262,5 +289,21 @@ void TDlgEditTag::ReadPosition()
     if (udMinute->value() == FShownMinutes && udSekunde->value() == FShownSeconds)
         return;
     const qint64 seconds = qint64(udMinute->value()) * 60 + udSekunde->value();
-    FPosition = int(qMin<qint64>(seconds, MaxTotalSeconds)) * 1000;
+    TakeTypedTime(int(qMin<qint64>(seconds, MaxTotalSeconds)) * 1000);
+}
+
+// A typed match clock keeps the kind of the tag's time: a video position moves to
+// where the clock shows that time, a period time may change its period.
+void TDlgEditTag::TakeTypedTime(int pTyped)
+{
+    static const TMatch noMatch;
+    const TMatch &match = FMatch ? *FMatch : noMatch;
+    if (FPositionType == ptPeriodTime) {
+        FPeriod = PeriodOfMatchClock(pTyped, FPeriod, match);
+        FPosition = pTyped - MatchClockOfPeriodTime(0, FPeriod);
+    } else if (FPositionType == ptAbsolute && FClockPeriod > 0) {
+        FPosition = PositionOfMatchClock(pTyped, PeriodOfMatchClock(pTyped, FClockPeriod, match), match);
+    } else {
+        FPosition = pTyped;
+    }
 }

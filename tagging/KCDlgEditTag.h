@@ -40,12 +40,16 @@ public:
     TPositionType PositionType() const { return FPositionType; }
     // The time in milliseconds as given; GetValues reads the fields into it.
     int Position() const { return FPosition; }
+    // The fields show the match clock when the time is one, or when the match has
+    // period marks and the video position lies in a period; else the position.
     void SetPosition(int pValue, TPositionType pPositionType);
+    bool ShowsMatchClock() const { return FClockPeriod > 0 || FPositionType == ptKickclock; }
 
     // Shows the tag and switches to editing.
     void SetValues(const TVideoTag &pTag);
     // Writes the dialog's values into the tag. The time keeps its milliseconds
-    // unless the minutes or seconds were changed.
+    // unless the minutes or seconds were changed; a changed match clock moves the
+    // tag to that clock, keeping the kind of its time.
     void GetValues(TVideoTag &vTag);
 
     void CMOK();
@@ -55,13 +59,17 @@ private:
     void UpdateCaption();
     void UpdatePositionLabel();
     void UpdatePositionEdits();
+    int ShownTime();
     void ReadPosition();
+    void TakeTypedTime(int pTyped);
 
     TVTEditMode FMode = emAdd;
     TMatch *FMatch = nullptr; // not owned
     TPositionType FPositionType = ptAbsolute;
     int FPosition = 0;
     int FPeriod = 0;
+    // The period of the match clock the fields show; 0 while they show a position.
+    int FClockPeriod = 0;
     TDatasetItemList FTeams;
     // The minutes and seconds last shown for FPosition.
     int FShownMinutes = 0;

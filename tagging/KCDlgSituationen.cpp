@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -71,10 +72,22 @@ void TDlgLookupList::CreateGrid(const QString &pSortField)
 {
     FGrid = new TRWDBGrid(this);
     FGrid->setObjectName("grdList");
-    FGrid->SetToolbarVisible(false);
+    // The grid's bar prints and exports the list; adding and deleting are the
+    // dialog's buttons.
+    FGrid->ActAppend()->setVisible(false);
+    FGrid->ActDelete()->setVisible(false);
+    FGrid->SetAllowPrint(true);
+    FGrid->SetAllowExport(true);
+    FGrid->PrintSettings().AddTitleText(windowTitle());
     FGrid->SetDatasource(FDatasource);
     FGrid->OnDataChange = [this](TRWDBGrid &) { UpdateActionStates(); };
     FGrid->SetConfirmDelete(false);
+    // A row posted by the grid itself (Enter, another row) changes what may be deleted.
+    connect(FGrid->Model(), &QAbstractItemModel::rowsInserted, this, &TDlgLookupList::UpdateActionStates);
+    connect(FGrid->Model(), &QAbstractItemModel::rowsRemoved, this, &TDlgLookupList::UpdateActionStates);
+    connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, &TDlgLookupList::UpdateActionStates);
+    connect(FGrid->Model(), &QAbstractItemModel::dataChanged, this, &TDlgLookupList::UpdateActionStates);
+    FGrid->DBGrid()->installEventFilter(this);
     // The label column takes the width the others leave.
     const int labelColumn = FGrid->GetColumnByFieldName(pSortField);
     if (labelColumn >= 0)
@@ -115,6 +128,34 @@ void TDlgLookupList::UpdateActionStates()
     const bool modifiable = dataset && dataset->Active() && !FDatasource->ReadOnly();
     actAddText->setEnabled(modifiable);
     actDeleteText->setEnabled(modifiable && !dataset->IsEmpty());
+}
+
+bool TDlgLookupList::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pWatched == FGrid->DBGrid() && pEvent->type() == QEvent::KeyPress
+        && HandleListKey(*static_cast<QKeyEvent *>(pEvent)))
+        return true;
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+// Insert adds a row as the button does. Typing on a stored row finds the label that
+// starts so instead of overwriting it; F2 or a double click edit it.
+bool TDlgLookupList::HandleListKey(const QKeyEvent &pEvent)
+{
+    const Qt::KeyboardModifiers modifiers = pEvent.modifiers() & ~Qt::KeypadModifier;
+    if (pEvent.key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        if (actAddText->isEnabled())
+            actAddText->trigger();
+        return true;
+    }
+    const QString text = pEvent.text();
+    const bool typing =
+        !text.isEmpty() && text.front().isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    const TDAQuery *dataset = FGrid->Dataset();
+    if (!typing || (dataset && dataset->State() == TDADatasetState::dsInsert))
+        return false;
+    FGrid->DBGrid()->keyboardSearch(text);
+    return true;
 }
 
 void TDlgLookupList::CMAddText()

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QKeyEvent;
 class TRWDBGrid;
 class TRWDatasource;
 
@@ -30,6 +31,8 @@ public:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+
     TDlgLookupList(QWidget *pOwner, int pTableID, const QString &pSortField, const QString &pCaption);
 
 private:
@@ -37,6 +40,7 @@ private:
     void CreateGrid(const QString &pSortField);
     void CreateControls();
     void UpdateActionStates();
+    bool HandleListKey(const QKeyEvent &pEvent);
 
     TRWDatasource *FDatasource = nullptr; // child of the dialog
     TRWDBGrid *FGrid = nullptr;

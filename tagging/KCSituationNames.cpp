@@ -2,9 +2,17 @@
 
 #include "KCDB.h"
 #include "RWDAQuery.h"
+#include "RWDatasource.h"
 #include "RWQueryBuilder.h"
 
 #include <memory>
+
+namespace {
+
+// The width of column Bezeichnung.
+constexpr int MaxNameLength = 100;
+
+} // namespace
 
 void LoadSituationNames(QStringList &pStrings)
 {
@@ -21,4 +29,22 @@ void LoadSituationNames(QStringList &pStrings)
         return;
     for (rows->First(); !rows->Eof(); rows->Next())
         pStrings << rows->Fields(0)->AsString();
+}
+
+bool AddSituationName(const QString &pName)
+{
+    const QString name = pName.trimmed();
+    if (name.isEmpty() || name.size() > MaxNameLength || !MatchDB || !MatchDB->Connected())
+        return false;
+    QStringList known;
+    LoadSituationNames(known);
+    if (known.contains(name, Qt::CaseInsensitive))
+        return false;
+    const std::unique_ptr<TRWDatasource> rows(InitDatasource(MatchDB, nullptr, tidSituationen, false));
+    if (!rows || !rows->Execute(true))
+        return false;
+    rows->Append();
+    rows->SetValue(fnBezeichnung, name);
+    rows->Post();
+    return true;
 }

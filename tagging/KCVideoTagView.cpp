@@ -5,6 +5,7 @@
 #include "KCTreeNodes.h"
 #include "KCTreeView.h"
 #include "RWImageList.h"
+#include "RWMessages.h"
 
 #include <QAction>
 #include <QMenu>
@@ -198,8 +199,43 @@ void TVideoTagView::DeleteSelected()
     QTreeWidgetItem *selected = FTreeView->Selected();
     if (TVideoTagTreeNode *node = AsVideoTagNode(selected))
         OnDelete(this, node->VideoTag());
-    else if (AsCategoryNode(selected) && selected->childCount() == 0)
-        delete selected;
+    else if (TCategoryTreeNode *category = AsCategoryNode(selected))
+        DeleteCategory(category);
+}
+
+// What a category still holds goes to its parent, once the user agrees.
+void TVideoTagView::DeleteCategory(TCategoryTreeNode *pCategory)
+{
+    QTreeWidgetItem *parent = pCategory->parent();
+    if (pCategory->childCount() > 0) {
+        if (!parent) {
+            ShowInfo(QStringLiteral("Die Kategorie \"%1\" kann nicht gelöscht werden: sie enthält noch Einträge und "
+                                    "gehört zu keinem Team, das sie aufnehmen könnte")
+                         .arg(pCategory->text(0)));
+            return;
+        }
+        if (!AskYesNo(QStringLiteral("Die Kategorie \"%1\" enthält noch %2 Einträge. Löschen und die Einträge nach "
+                                     "\"%3\" verschieben?")
+                          .arg(pCategory->text(0))
+                          .arg(pCategory->childCount())
+                          .arg(parent->text(0))))
+            return;
+        QList<QTreeWidgetItem *> expanded;
+        FTreeView->WalkGroups(pCategory, [&expanded](QTreeWidgetItem *pGroup) {
+            if (pGroup->isExpanded())
+                expanded << pGroup;
+            return false;
+        });
+        const QList<QTreeWidgetItem *> children = pCategory->takeChildren();
+        parent->addChildren(children);
+        for (QTreeWidgetItem *group : std::as_const(expanded))
+            group->setExpanded(true);
+        FTreeView->SortSiblings(children.constFirst());
+        // The tags now lie in the parent: their stored place follows on the next store.
+        FTreeView->SetTagPlacesChanged(true);
+    }
+    FTreeView->setCurrentItem(parent);
+    delete pCategory;
 }
 
 void TVideoTagView::RenameSelected()

@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
+class TCategoryTreeNode;
 class TImageList;
 class TMatch;
 class TVideoTag;
@@ -85,6 +86,7 @@ private:
     void evAction(QAction *pAction);
     void evTreeContextPopup(const QPoint &pPos);
     void MoveNode(QTreeWidgetItem *pNode, QTreeWidgetItem *pTarget, bool pInsertBefore);
+    void DeleteCategory(TCategoryTreeNode *pCategory);
 
     TMatch *FMatch = nullptr; // not owned
     QVariant FIDMatch;

@@ -57,6 +57,12 @@ TEST_F(MainWindowTest, ActionsCarryCaptionsHintsShortcutsAndImages)
          QKeySequence(Qt::CTRL | Qt::Key_N), 6},
         {"actDeleteKickclock", "Markierungen", "Markierung entfernen", "", QKeySequence(Qt::CTRL | Qt::Key_Delete), 8},
         {"actSetKickclock", "Markierungen", "Matchzeit setzen", "", {}, 7},
+        {"actExportTags",
+         "Markierungen",
+         "Markierungen exportieren…",
+         "Die Markierungen des Spiels als Excel-Datei speichern",
+         {},
+         9},
         {"actHelpAbout", "Hilfe", "Info über...", "", QKeySequence(Qt::Key_F1), 4},
     };
     for (const auto &c : cases) {
@@ -83,7 +89,7 @@ TEST_F(MainWindowTest, ToolBarOrderAndHiddenMatchButtonsWithoutMatch)
         order << (place->isSeparator() ? QString("|") : button->defaultAction()->objectName());
     }
     EXPECT_EQ(order, QStringList({"actMatchNew", "actMatchOpen", "actMatchClose", "actSettings", "|", "actMatchEdit",
-                                  "actAddTags", "|", "actHelpAbout"}));
+                                  "actAddTags", "actExportTags", "|", "actHelpAbout"}));
     auto *matchEdit = window.findChild<QToolButton *>("tbMatchEdit");
     auto *addTags = window.findChild<QToolButton *>("tbAddTags");
     ASSERT_TRUE(matchEdit && addTags && window.findChild<QToolButton *>("tbHelp"));
@@ -94,6 +100,8 @@ TEST_F(MainWindowTest, ToolBarOrderAndHiddenMatchButtonsWithoutMatch)
     EXPECT_FALSE(window.findChild<QAction *>("tbEditSep")->isVisible());
     EXPECT_FALSE(window.findChild<QAction *>("actAddTags")->isEnabled());
     EXPECT_FALSE(window.findChild<QAction *>("actMatchClose")->isEnabled()) << "nothing to close";
+    EXPECT_FALSE(window.findChild<QAction *>("actExportTags")->isEnabled());
+    EXPECT_FALSE(window.findChild<QToolButton *>("tbExportTags")->isVisible());
     EXPECT_EQ(window.windowTitle(), "Kickclock");
 }
 

@@ -2,6 +2,7 @@
 // file's period marks join the open match, and an exported match imported into
 // another one puts every tag at its video position again.
 
+#include "ExportTestSupport.h"
 #include "KCDB.h"
 #include "KCDlgAddTags.h"
 #include "KCMain.h"
@@ -219,6 +220,46 @@ TEST_F(MainWindowAddTagsTest, AnExportedMatchImportsAtTheSameVideoPositions)
                   .toInt(),
               before.size())
         << "the tag typed after the export is not in the file";
+}
+
+TEST_F(MainWindowAddTagsTest, ExportsTheMatchsTagsToAnExcelFile)
+{
+    EXPECT_FALSE(Action("actExportTags")->isEnabled()) << "no match open";
+    NewMatch("Bayern");
+    ASSERT_TRUE(Action("actExportTags")->isEnabled());
+    Action("actExportTags")->trigger();
+    ASSERT_EQ(Messages.Requests.size(), 1);
+    EXPECT_TRUE(Messages.Requests[0].Text.startsWith("Das Spiel hat keine Markierungen"));
+
+    Dialogs.FileNames = {WriteFile("marks.tl", "#10000;2790000;3000000\r\n"
+                                               "0;700;1;2;Angriff\\Konter\\Flanke|schnell\r\n"
+                                               "0;240;2;1;Ecke\r\n"
+                                               "4;0;0;1;Vorher\r\n")};
+    AddTags(Import);
+    const QString xls = Dir.FilePath("tags.xls");
+    Dialogs.FileNames = {xls};
+    Action("actExportTags")->trigger();
+    const QList<TReadSheet> sheets = ReadXls(xls);
+    ASSERT_EQ(sheets.size(), 1);
+    const TReadSheet &sheet = sheets[0];
+    const QList<QStringList> expected = {
+        {"Spielabschnitt", "Spielminute", "Position", "Team", "Kategorie", "Situation", "Kommentar"},
+        {"", "", "0:00:04", "Bayern", "Vorher", "Vorher", ""},
+        {"1. Halbzeit", "11:40", "0:11:50", "Schalke", "Angriff\\Konter", "Flanke", "schnell"},
+        {"2. Halbzeit", "49:00", "0:54:00", "Bayern", "Ecke", "Ecke", ""},
+    };
+    ASSERT_EQ(sheet.Rows, expected.size());
+    for (int row = 0; row < sheet.Rows; ++row) {
+        QStringList cells;
+        for (int col = 0; col < 7; ++col)
+            cells << sheet.At(row, col).Value.toString();
+        EXPECT_EQ(cells, expected[row]) << row;
+    }
+
+    const QString xlsx = Dir.FilePath("tags");
+    Dialogs.FileNames = {xlsx + ".xlsx"};
+    Action("actExportTags")->trigger();
+    EXPECT_TRUE(ReadXlsxPart(xlsx + ".xlsx", "xl/sharedStrings.xml").contains("Angriff\\Konter"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,42 @@ TEST_F(EditMatchTest, ClearShowsTodayEmptyTextsAndVideoSource)
     EXPECT_TRUE(Child<QRadioButton>(dialog, "rbVideo")->isChecked());
     EXPECT_EQ(dialog.Videotype(), vtVideo);
     EXPECT_FALSE(Child<QAction>(dialog, "actOK")->isEnabled());
+}
+
+TEST_F(EditMatchTest, TheDateTakesAWholeTypedDate)
+{
+    TDlgEditMatch dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *date = Child<QDateEdit>(dialog, "edDate");
+    const struct
+    {
+        const char *Typed;
+        bool OverAll; // else from the day on
+        bool Leave;   // Tab after typing
+        QDate Expected;
+    } cases[] = {
+        {"15.09.2025", true, false, QDate(2025, 9, 15)}, {"15.09.2025", false, false, QDate(2025, 9, 15)},
+        {"15092025", true, false, QDate(2025, 9, 15)},   {"1.9.25", true, true, QDate(2025, 9, 1)},
+        {"16", false, true, QDate(2026, 12, 16)},        {"3.4.", true, true, QDate(2026, 4, 3)},
+        {"31.02.2025", true, true, QDate(2026, 12, 13)}, {"99", true, true, QDate(2026, 12, 13)},
+    };
+    for (const auto &c : cases) {
+        date->setDate(QDate(2026, 12, 13));
+        date->setFocus();
+        if (c.OverAll)
+            date->findChild<QLineEdit *>()->selectAll();
+        else
+            date->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(date, c.Typed);
+        if (c.Leave)
+            QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(date->date(), c.Expected) << c.Typed;
+        EXPECT_EQ(date->text(), c.Expected.toString("dd.MM.yyyy")) << c.Typed;
+    }
+    TMatch match;
+    dialog.GetMatch(&match);
+    EXPECT_EQ(match.Date(), QDate(2026, 12, 13));
 }
 
 TEST_F(EditMatchTest, OkFollowsTheRuleWhileTyping)

@@ -3,12 +3,17 @@
 #include "KCClasses.h"
 #include "KCDB.h"
 #include "KCDlgOpenMatch.h"
+#include "RWDBGridExport.h"
+#include "TestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,12 +42,8 @@ QList<int> Idents(TDlgOpenMatch &pDialog)
 class OpenMatchTest : public DialogsTest
 {};
 
-TEST_F(OpenMatchTest, SeasonListRunsFromTheOldestToTheNewestMatch)
+TEST_F(OpenMatchTest, SeasonListHoldsTheSeasonsWithMatchesOldestFirst)
 {
-    const int thisSeasonEnd = SeasonEndYear(QDate::currentDate());
-    QStringList emptyDatabase{"alle"};
-    for (int year = 2000; year < thisSeasonEnd; ++year)
-        emptyDatabase.append(QStringLiteral("Saison %1/%2").arg(year).arg(year + 1));
     const struct
     {
         QList<QDate> dates;
@@ -51,7 +52,9 @@ TEST_F(OpenMatchTest, SeasonListRunsFromTheOldestToTheNewestMatch)
         {{QDate(2018, 8, 15), QDate(2020, 3, 10)}, {"alle", "Saison 2018/2019", "Saison 2019/2020"}},
         {{QDate(2019, 7, 1), QDate(2020, 6, 30)}, {"alle", "Saison 2019/2020"}},
         {{QDate(2019, 6, 30), QDate(2019, 7, 1)}, {"alle", "Saison 2018/2019", "Saison 2019/2020"}},
-        {{}, emptyDatabase},
+        {{QDate(2020, 3, 10), QDate(2016, 8, 1), QDate(2020, 1, 5)},
+         {"alle", "Saison 2016/2017", "Saison 2019/2020"}}, // no seasons without a match between
+        {{}, {"alle"}},
     };
     for (const auto &c : cases) {
         FFile->Exec({"DELETE FROM Spiele"});
@@ -74,11 +77,11 @@ TEST_F(OpenMatchTest, SeasonFilterIncludesBothBoundaryDays)
         {QDate(2018, 8, 15), false}, {QDate(2019, 6, 30), false}, {QDate(2019, 7, 1), true},
         {QDate(2020, 1, 1), true},   {QDate(2020, 6, 30), true},  {QDate(2020, 7, 1), false},
     };
-    QList<int> expected;
+    QList<int> expected; // newest first
     for (const auto &c : cases) {
         const int ident = AddMatch(c.date.toString(Qt::ISODate), c.date);
         if (c.inSeason2019)
-            expected.append(ident);
+            expected.prepend(ident);
     }
     TDlgOpenMatch dialog(nullptr);
     dialog.show();
@@ -91,17 +94,18 @@ TEST_F(OpenMatchTest, SeasonFilterIncludesBothBoundaryDays)
     EXPECT_EQ(Idents(dialog).size(), 6);
 }
 
-TEST_F(OpenMatchTest, ListIsSortedByDateAndHandsBackTheChosenIdent)
+TEST_F(OpenMatchTest, ListShowsTheNewestFirstAndHandsBackTheChosenIdent)
 {
+    const int middle = AddMatch("Mitte", QDate(2020, 9, 1));
     const int late = AddMatch("Spät", QDate(2021, 5, 1));
     const int early = AddMatch("Früh", QDate(2020, 5, 1));
     TDlgOpenMatch dialog(nullptr);
     EXPECT_EQ(dialog.SearchResult(), -1);
     dialog.show();
-    EXPECT_THAT(Idents(dialog), ElementsAreArray({early, late}));
-    EXPECT_EQ(dialog.SearchResult().toInt(), early);
-    dialog.Dataset()->MoveTo(1);
+    EXPECT_THAT(Idents(dialog), ElementsAreArray({late, middle, early}));
     EXPECT_EQ(dialog.SearchResult().toInt(), late);
+    dialog.Dataset()->MoveTo(2);
+    EXPECT_EQ(dialog.SearchResult().toInt(), early);
 }
 
 TEST_F(OpenMatchTest, SearchRunsOnceWhenTypingPausesAndNeverForTheSameText)
@@ -162,11 +166,11 @@ TEST_F(OpenMatchTest, DeleteRemovesTheMatchWithItsTagsAndTreeNodes)
                      .arg(deleted)});
     TDlgOpenMatch dialog(nullptr);
     dialog.show();
-    dialog.Dataset()->MoveTo(1);
+    dialog.Dataset()->MoveTo(0); // the newer match
 
     FMessages.QueueAnswers({false});
     dialog.CMDelete();
-    EXPECT_THAT(Idents(dialog), ElementsAreArray({kept, deleted}));
+    EXPECT_THAT(Idents(dialog), ElementsAreArray({deleted, kept}));
 
     FMessages.QueueAnswers({true});
     dialog.CMDelete();
@@ -189,6 +193,56 @@ TEST_F(OpenMatchTest, ShowQueryTellsTheStatement)
     ASSERT_EQ(FMessages.Requests.size(), 1);
     EXPECT_TRUE(FMessages.Requests[0].Text.startsWith("SELECT")) << FMessages.Requests[0].Text.toStdString();
     EXPECT_TRUE(FMessages.Requests[0].Text.contains("ORDER BY")) << FMessages.Requests[0].Text.toStdString();
+}
+
+class TListExporterSpy : public IGridExporter
+{
+public:
+    bool ExportGrid(const IGridExportSource &pSource, QWidget *) override
+    {
+        Title = pSource.Title();
+        Columns = pSource.ColumnCount();
+        for (int row = 0; row < pSource.RowCount(); ++row)
+            for (int column = 0; column < pSource.ColumnCount(); ++column)
+                if (pSource.Column(column).FieldName == "Bezeichnung")
+                    Labels.append(pSource.Value(row, column).toString());
+        return true;
+    }
+    QString Title;
+    int Columns = 0;
+    QStringList Labels;
+};
+
+TEST_F(OpenMatchTest, TheListIsPrintedAndExportedFromItsBarAndContextMenu)
+{
+    AddMatch("Hinspiel", QDate(2020, 9, 1));
+    AddMatch("Rückspiel", QDate(2021, 3, 1));
+    TDlgOpenMatch dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QTableView *>("DBGrid");
+    QStringList offered;
+    for (QAction *action : list->actions())
+        offered << action->text();
+    EXPECT_EQ(offered, QStringList({"Drucken", "Export"}));
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    auto *bar = dialog.findChild<QToolBar *>("tbGrid");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->actions(), list->actions());
+    EXPECT_FALSE(bar->geometry().intersects(list->geometry())) << "the bar leaves the list alone";
+
+    TDialogRecorder dialogs;
+    dialog.findChild<QAction *>("actPrint")->trigger();
+    EXPECT_EQ(dialogs.DialogNames, QStringList{"GridPrintPreview"});
+
+    TListExporterSpy exporter;
+    SetGridExporter(&exporter);
+    dialog.findChild<QAction *>("actExport")->trigger();
+    SetGridExporter(nullptr);
+    EXPECT_EQ(exporter.Title, "Spiele");
+    EXPECT_GT(exporter.Columns, 1);
+    EXPECT_EQ(exporter.Labels, QStringList({"Rückspiel", "Hinspiel"})) << "every row, as the list shows them";
 }
 
 } // namespace

@@ -98,6 +98,61 @@ TEST_F(FileHandlerTest, LoadFileWithAnExistingNameAsksNothingAndAppends)
     EXPECT_EQ(tags.Items(2)->Caption(), "Ecke");
 }
 
+TEST_F(FileHandlerTest, LoadFileLeavesOutLinesWithoutTimeOrWithNeitherTeamNorText)
+{
+    const QString noTime = "keine gültige Zeit";
+    const QString nothing = "weder Team noch Text";
+    const struct
+    {
+        const char *Line;
+        QString Skipped; // empty: the line brings a tag
+    } lines[] = {
+        {"754;1;Ecke", {}},
+        {"abc;1;Ecke", noTime},
+        {"", {}}, // blank: no tag, nothing to tell
+        {"-5;1;Ecke", noTime},
+        {"754;0;", nothing},
+        {"754;694;1;3;Angriff", {}}, // team 3 is none, the text is enough
+        {"x;694;1;2;", {}},          // a period time and a team
+        {"x;y;z;w;Text", noTime},
+        {"Ecke", noTime},
+        {"754;1;Ecke|kurz", {}},
+        {"99999999999;1;Tor", noTime},
+        {"!V2", {}},
+        {"241;2;2;Tor", {}},
+        {"241;0;2;Tor", noTime}, // a period time needs its period
+        {"241;2;0; ", nothing},
+        {"abc;2;1;Tor", noTime},
+    };
+    QByteArray content;
+    QList<TSkippedTagLine> expected;
+    int kept = 0;
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        content += QByteArray(lines[i].Line) + "\r\n";
+        if (!lines[i].Skipped.isEmpty())
+            expected.append({i + 1, lines[i].Skipped});
+        else if (*lines[i].Line && lines[i].Line[0] != '!')
+            ++kept;
+    }
+    TKCMobileTagListLo tags;
+    TPeriodArray periods;
+    QList<TSkippedTagLine> skipped;
+    ASSERT_TRUE(File.LoadFile(WriteBytes(content), &tags, periods, &skipped));
+    ASSERT_EQ(skipped.size(), expected.size());
+    for (int i = 0; i < skipped.size(); ++i) {
+        EXPECT_EQ(skipped[i].Line, expected[i].Line) << i;
+        EXPECT_EQ(skipped[i].Reason, expected[i].Reason) << "line " << expected[i].Line;
+    }
+    ASSERT_EQ(tags.Count(), kept);
+    EXPECT_EQ(tags.Items(3)->Caption(), "Ecke");
+    EXPECT_EQ(tags.Items(3)->Comment(), "kurz") << "three fields split their text as five do";
+    EXPECT_EQ(tags.Items(3)->Line(), 10);
+
+    TKCMobileTagListLo quiet;
+    EXPECT_TRUE(File.LoadFile(WriteBytes(content), &quiet, periods)) << "without a list the lines are left out too";
+    EXPECT_EQ(quiet.Count(), kept);
+}
+
 TEST_F(FileHandlerTest, LoadFileAsksForAMissingNameAndCancelChangesNothing)
 {
     const QString path = WriteBytes("12;1;Tor\r\n");

@@ -44,7 +44,7 @@ using V = TKCFileVersion;
 TEST_F(TagFileTest, ParsesEveryKindOfLine)
 {
     const TParseCase cases[] = {
-        {"V1 with three fields", "754;1;Angriff|schnell\n", V::V1, {{"Angriff|schnell", "", 754000, -1, 1, 1}}},
+        {"V1 with three fields", "754;1;Angriff|schnell\n", V::V1, {{"Angriff", "schnell", 754000, -1, 1, 1}}},
         {"V1 with five fields",
          "754;694;1;1;Angriff\\Konter|schnell\n",
          V::V1,

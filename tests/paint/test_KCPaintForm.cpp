@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -179,6 +182,96 @@ TEST_F(PaintForm, SaveAsksInThePicturesFolderAndReportsWhereItSaved)
         EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Info);
         EXPECT_EQ(Messages.Requests[0].Text, "Gespeichert unter " + written + "!");
     }
+}
+
+TEST_F(PaintForm, CtrlZUndoesAStroke)
+{
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Image()->resize(200, 150);
+    Image()->SetPicture(WhitePicture(200, 150));
+    DragLeft(Image(), {{10, 10}, {100, 100}});
+    ASSERT_GT(CountNonWhite(Image()->Picture()), 0);
+    QTest::keySequence(&Form, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(CountNonWhite(Image()->Picture()), 0);
+}
+
+TEST_F(PaintForm, ClosingAnUnsavedDrawingAsksFirst)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TPaintForm &)> Close;
+    } ways[] = {
+        {"Esc", [](TPaintForm &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"title bar", [](TPaintForm &f) { f.close(); }},
+    };
+    for (const auto &way : ways) {
+        TPaintForm form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.Image()->resize(200, 150);
+        form.Image()->SetPicture(WhitePicture(200, 150));
+        Messages.Requests.clear();
+        DragLeft(form.Image(), {{10, 10}, {100, 100}});
+        ASSERT_TRUE(form.Unsaved()) << way.Name;
+        Messages.QueueAnswers({false});
+        way.Close(form);
+        ASSERT_EQ(Messages.Requests.size(), 1) << way.Name;
+        EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Question);
+        EXPECT_EQ(Messages.Requests[0].Text, "Die Zeichnung ist nicht gespeichert. Verwerfen?");
+        EXPECT_TRUE(form.isVisible()) << way.Name << ": No keeps the drawing";
+        Messages.QueueAnswers({true});
+        way.Close(form);
+        EXPECT_FALSE(form.isVisible()) << way.Name;
+    }
+
+    // Nothing to lose: a drawing undone to the picture, or one just saved.
+    TPaintForm form;
+    form.show();
+    form.Image()->resize(200, 150);
+    form.Image()->SetPicture(WhitePicture(200, 150));
+    DragLeft(form.Image(), {{10, 10}, {100, 100}});
+    form.Image()->Undo();
+    EXPECT_FALSE(form.Unsaved());
+    DragLeft(form.Image(), {{10, 10}, {100, 100}});
+    Dialogs.FileNames = {Folder.filePath("gemalt.png")};
+    form.CMSave();
+    EXPECT_FALSE(form.Unsaved());
+    Messages.Requests.clear();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Messages.Requests.isEmpty());
+}
+
+TEST_F(PaintForm, SaveOffersAPngNamedAfterTheMatchAndItsClock)
+{
+    Form.SetSuggestedName(SnapshotFileName("Bayern - Schalke 2025-09-14", "12:34"));
+    Image()->SetPicture(WhitePicture(40, 30));
+    Dialogs.FileNames = {Folder.filePath("bild")};
+    Dialogs.Filter = "PNG (*.png)";
+    Form.CMSave();
+    ASSERT_EQ(Dialogs.FileRequests.size(), 1);
+    const TFileDialogRequest &request = Dialogs.FileRequests.first();
+    EXPECT_EQ(request.Dir, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                               + "/Bayern - Schalke 2025-09-14 12-34.png");
+    EXPECT_EQ(request.SelectedFilter, "PNG (*.png)") << "PNG is offered first";
+    EXPECT_TRUE(QFile::exists(Folder.filePath("bild.png")));
+}
+
+TEST(SnapshotFileName, KeepsOnlyWhatAFileNameMayHold)
+{
+    const struct
+    {
+        const char *Match, *Clock, *Name;
+    } cases[] = {
+        {"Bayern - Schalke 2025-09-14", "12:34", "Bayern - Schalke 2025-09-14 12-34"},
+        {"AC/DC \\ Team?", "1:02:03", "AC-DC - Team- 1-02-03"},
+        {"", "45:00", "45-00"},
+        {" Heim ", "", "Heim"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SnapshotFileName(c.Match, c.Clock), c.Name) << c.Match;
 }
 
 TEST_F(PaintForm, ASaveThatCannotBeDoneIsReportedAsError)

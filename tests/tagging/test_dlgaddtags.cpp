@@ -20,7 +20,7 @@
 
 namespace {
 
-TEST(FormatKickclockText, PadsMinutesAndSecondsOfTwoParts)
+TEST(FormatKickclockText, PadsMinutesAndSecondsAndReadsDigitsTypedOverTheColon)
 {
     const struct
     {
@@ -28,9 +28,21 @@ TEST(FormatKickclockText, PadsMinutesAndSecondsOfTwoParts)
         const char *Shown;
         int Ms;
     } cases[] = {
-        {"12:5", "012:05", 725000}, {"  5: 3", "005:03", 303000}, {"::", "000:00", 0}, {"   :  ", "000:00", 0},
-        {"", "000:00", 0},          {"ab:cd", "0ab:cd", 0},       {"7", "000:00", 0},  {"1:2:3", "000:00", 0},
-        {"1::2", "001:02", 62000},  {"12:75", "012:75", 795000},
+        {"12:5", "012:05", 725000},
+        {"  5: 3", "005:03", 303000},
+        {"::", "000:00", 0},
+        {"   :  ", "000:00", 0},
+        {"", "000:00", 0},
+        {"ab:cd", "0ab:cd", 0},
+        {"7", "007:00", 420000},
+        {"1:2:3", "000:00", 0},
+        {"1::2", "001:02", 62000},
+        {"12:75", "012:75", 795000},
+        // The mask moves on over the colon: typing 1230 gives "123:0", meant as 12:30.
+        {"123:0", "012:30", 750000},
+        {"120:5 ", "012:05", 725000},
+        {"45 :  ", "045:00", 2700000},
+        {"123:05", "123:05", 7385000},
     };
     for (const auto &c : cases) {
         const QString shown = FormatKickclockText(c.Typed);
@@ -157,7 +169,7 @@ TEST_F(DlgAddTagsTest, AddsTypedTagsAndKeepsIncompleteInput)
     Add("12:5", "Ecke", 1);
     Add("", "Anstoß", 0);
     ASSERT_EQ(Dialog.Tags().Count(), 2);
-    EXPECT_EQ(Row(0), QStringList({"0:12:05", "---:--", "Ecke", "Schalke"}));
+    EXPECT_EQ(Row(0), QStringList({"--:--:--", "12:05", "Ecke", "Schalke"})) << "the match minute, no position";
     const TVideoTag &corner = *Dialog.Tags().Items(0);
     EXPECT_EQ(corner.PositionType(), ptKickclock);
     EXPECT_EQ(corner.Kickclock(), 725000);
@@ -325,11 +337,11 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
         QString Category;
         QString Comment;
     } expected[] = {
-        {{"0:12:34", "---:--", "Ecke", "Bayern"}, ptKickclock, 754000, 0, 11, "Ecke", ""},
+        {{"--:--:--", "12:34", "Ecke", "Bayern"}, ptKickclock, 754000, 0, 11, "Ecke", ""},
         {{"0:00:30", "---:--", "Aufwärmen", "Bayern"}, ptAbsolute, 30000, 0, 11, "Aufwärmen", ""},
-        {{"0:12:34", "11:34", "Flanke", ""}, ptPeriodTime, 694000, 1, QVariant(), "Angriff\\Konter", "schnell"},
-        {{"0:01:40", "---:--", "Foul", ""}, ptKickclock, 100000, 0, QVariant(), "Foul", ""},
-        {{"--:--:--", "04:01", "Tor", "Schalke"}, ptPeriodTime, 241000, 2, 12, "Tor", "Kopfball"},
+        {{"--:--:--", "11:34", "Flanke", ""}, ptPeriodTime, 694000, 1, QVariant(), "Angriff\\Konter", "schnell"},
+        {{"--:--:--", "01:40", "Foul", ""}, ptKickclock, 100000, 0, QVariant(), "Foul", ""},
+        {{"--:--:--", "49:01", "Tor", "Schalke"}, ptPeriodTime, 241000, 2, 12, "Tor", "Kopfball"},
     };
     ASSERT_EQ(Dialog.Tags().Count(), int(std::size(expected)));
     for (int i = 0; i < Dialog.Tags().Count(); ++i) {
@@ -346,6 +358,7 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
         EXPECT_EQ(tag.Comment(), want.Comment) << i;
     }
     EXPECT_TRUE(Action("actOK")->isEnabled());
+    EXPECT_FALSE(Child<QLabel>("lblSkipped")->isVisibleTo(&Dialog)) << "no line was left out";
 
     ASSERT_TRUE(Dialog.HasPeriods());
     TPeriodArray periods;
@@ -371,6 +384,52 @@ TEST_F(DlgAddTagsTest, AFileWithoutPeriodsOrACancelledImportBringsNoMarks)
     EXPECT_EQ(Dialog.Tags().Count(), 2);
     EXPECT_EQ(List()->topLevelItemCount(), 2);
     EXPECT_FALSE(Dialog.HasPeriods());
+}
+
+TEST_F(DlgAddTagsTest, AnImportListsTheLinesItLeftOut)
+{
+    QByteArray content = "754;1;Ecke\r\nUnsinn\r\n\r\n754;0;\r\n";
+    for (int i = 0; i < 12; ++i)
+        content += "x;1;Tor\r\n";
+    Dialogs.FileNames = {WriteFile(content)};
+    Action("actImport")->trigger();
+    ASSERT_EQ(Dialog.Tags().Count(), 1) << "no empty tags";
+    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    auto *skipped = Child<QLabel>("lblSkipped");
+    EXPECT_TRUE(skipped->isVisibleTo(&Dialog));
+    EXPECT_EQ(skipped->text(), "Nicht übernommen: Zeile 2 (keine gültige Zeit), Zeile 4 (weder Team noch Text), "
+                               "Zeile 5 (keine gültige Zeit), Zeile 6 (keine gültige Zeit), Zeile 7 (keine gültige "
+                               "Zeit), Zeile 8 (keine gültige Zeit), Zeile 9 (keine gültige Zeit), Zeile 10 (keine "
+                               "gültige Zeit), Zeile 11 (keine gültige Zeit), Zeile 12 (keine gültige Zeit) und 4 "
+                               "weitere Zeilen");
+    EXPECT_TRUE(Messages.Requests.isEmpty());
+
+    Dialogs.FileNames = {WriteFile("754;2;Ecke\r\n")};
+    Action("actImport")->trigger();
+    EXPECT_EQ(Dialog.Tags().Count(), 2);
+    EXPECT_FALSE(skipped->isVisibleTo(&Dialog)) << "a clean import clears the list";
+}
+
+TEST_F(DlgAddTagsTest, TypedDigitsRunOverTheColonAndEnterOnTheTeamAddsTheRow)
+{
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    auto *time = Child<QLineEdit>("edKickclock");
+    time->setFocus();
+    QTest::keyClicks(time, "1230");
+    QTest::keyClick(time, Qt::Key_Return);
+    EXPECT_EQ(time->text(), "012:30") << "12:30, not 123:00";
+    QTest::keyClicks(QApplication::focusWidget(), "Ecke");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto *team = Child<QComboBox>("edTeam");
+    ASSERT_EQ(QApplication::focusWidget(), team);
+    team->setCurrentIndex(1);
+    QTest::keyClick(team, Qt::Key_Return);
+    ASSERT_EQ(Dialog.Tags().Count(), 1) << "Enter on the last field adds the row";
+    EXPECT_EQ(Dialog.Tags().Items(0)->Kickclock(), 750000);
+    EXPECT_EQ(Row(0), QStringList({"--:--:--", "12:30", "Ecke", "Schalke"}));
+    EXPECT_EQ(QApplication::focusWidget(), time) << "ready for the next row";
+    EXPECT_TRUE(Dialog.isVisible());
 }
 
 } // namespace

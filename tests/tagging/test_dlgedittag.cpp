@@ -76,6 +76,80 @@ TEST_F(DlgEditTagTest, TimeFieldsShowMinutesAndSecondsAndKeepTheExactTimeUntilCh
     }
 }
 
+// The first half from 1:00 to 48:00 on the video (two minutes of stoppage time), the
+// second from 60:00.
+TEST_F(DlgEditTagTest, WithPeriodMarksTheFieldsShowAndTakeTheMatchClock)
+{
+    Data.Match.Periods[1] = {Ms(1, 0), Ms(48, 0)};
+    Data.Match.Periods[2].StartPosition = Ms(60, 0);
+    struct TCase
+    {
+        const char *Name;
+        TPositionType Kind;
+        int Time;
+        int Period; // of a period time
+        QString Label, ShownMinutes, ShownSeconds;
+        QString TypedMinutes, TypedSeconds; // empty: untouched
+        int ExpectedTime;
+        int ExpectedPeriod;
+    };
+    const TCase cases[] = {
+        {"untouched keeps the exact position", ptAbsolute, Ms(13, 34, 500), 0, "Spielminute", "12", "34", "", "",
+         Ms(13, 34, 500), 0},
+        {"a new clock moves the tag within its half", ptAbsolute, Ms(13, 34, 500), 0, "Spielminute", "12", "34", "20",
+         "", Ms(21, 34), 0},
+        {"the second half counts on from 45", ptAbsolute, Ms(63, 0), 0, "Spielminute", "48", "0", "50", "", Ms(65, 0),
+         0},
+        {"stoppage time stays in the first half", ptAbsolute, Ms(47, 0), 0, "Spielminute", "46", "0", "", "30",
+         Ms(47, 30), 0},
+        {"a clock beyond the half's end lies in the next", ptAbsolute, Ms(13, 0), 0, "Spielminute", "12", "0", "60", "",
+         Ms(75, 0), 0},
+        {"a clock before the second half lies in the first", ptAbsolute, Ms(63, 0), 0, "Spielminute", "48", "0", "30",
+         "", Ms(31, 0), 0},
+        {"before kick-off the video position shows", ptAbsolute, Ms(0, 30), 0, "Position", "0", "30", "", "40",
+         Ms(0, 40), 0},
+        {"a period time shows on the clock", ptPeriodTime, Ms(2, 10), 2, "Spielminute", "47", "10", "", "11", Ms(2, 11),
+         2},
+        {"a period time typed into the first half", ptPeriodTime, Ms(2, 10), 2, "Spielminute", "47", "10", "40", "0",
+         Ms(40, 0), 1},
+        {"a match time stays a match time", ptKickclock, Ms(47, 10, 250), 0, "Spielminute", "47", "10", "48", "",
+         Ms(48, 10), 0},
+    };
+    Dialog.SetMatch(&Data.Match);
+    for (const TCase &c : cases) {
+        TVideoTag tag(&Data.Tags);
+        if (c.Kind == ptPeriodTime)
+            tag.SetPeriodTime(c.Time, c.Period);
+        else
+            tag.SetTime(c.Kind == ptAbsolute ? c.Time : -1, c.Kind == ptKickclock ? c.Time : -1);
+        Dialog.SetValues(tag);
+        EXPECT_EQ(Text("lblPosition"), c.Label) << c.Name;
+        EXPECT_EQ(Text("edPosMinute"), c.ShownMinutes) << c.Name;
+        EXPECT_EQ(Text("edPosSekunde"), c.ShownSeconds) << c.Name;
+        if (!c.TypedMinutes.isEmpty())
+            Type("edPosMinute", c.TypedMinutes);
+        if (!c.TypedSeconds.isEmpty())
+            Type("edPosSekunde", c.TypedSeconds);
+        Dialog.GetValues(tag);
+        EXPECT_EQ(tag.PositionType(), c.Kind) << c.Name << ": the kind of the time stays";
+        const int times[] = {tag.Position(), tag.Kickclock(), tag.PeriodTime()};
+        EXPECT_EQ(times[c.Kind], c.ExpectedTime) << c.Name;
+        EXPECT_EQ(tag.Period(), c.ExpectedPeriod) << c.Name;
+    }
+}
+
+TEST_F(DlgEditTagTest, ANewMarkShowsTheMatchClockOnceTheMatchIsKnown)
+{
+    Data.Match.Periods[1].StartPosition = Ms(1, 0);
+    Dialog.SetPosition(Ms(10, 5), ptAbsolute);
+    EXPECT_EQ(Text("lblPosition"), "Position") << "no match yet";
+    EXPECT_EQ(Text("edPosMinute"), "10");
+    Dialog.SetMatch(&Data.Match);
+    EXPECT_EQ(Text("lblPosition"), "Spielminute");
+    EXPECT_EQ(Text("edPosMinute"), "9");
+    EXPECT_EQ(Text("edPosSekunde"), "5");
+}
+
 TEST_F(DlgEditTagTest, ArrowsStopAtTheirMaximum)
 {
     auto *seconds = Dialog.findChild<TRWUpDownEdit *>("udSekunde");

@@ -1,12 +1,19 @@
 #include "DialogsTestSupport.h"
 #include "KCDB.h"
+#include "KCDlgAddTags.h"
+#include "KCDlgEditTag.h"
 #include "KCDlgSituationen.h"
 #include "KCDlgTeams.h"
+#include "KCMatch.h"
 #include "RWDBGrids.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +77,15 @@ TEST_F(LookupDialogsTest, CaptionsButtonsAndSortedRows)
         const std::unique_ptr<TDlgLookupList> dialog = c.create();
         EXPECT_EQ(dialog->windowTitle(), c.caption);
         EXPECT_EQ(Shown(*dialog, c.field), c.rows) << c.caption.toStdString();
-        EXPECT_FALSE(dialog->Grid()->ToolbarVisible());
+        // The grid's bar and context menu print and export; adding and deleting are buttons.
+        EXPECT_TRUE(dialog->Grid()->ToolbarVisible());
+        QStringList offered;
+        for (QAction *action : dialog->Grid()->DBGrid()->actions())
+            if (action->isVisible())
+                offered << action->text();
+        EXPECT_EQ(offered, QStringList({"Drucken", "Export"}));
+        EXPECT_EQ(dialog->Grid()->DBGrid()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_EQ(dialog->Grid()->PrintSettings().TitleLines(), QStringList{c.caption});
         for (const auto &[name, caption] :
              {std::pair{"btnAdd", "Hinzufügen"}, std::pair{"btnDelete", "Löschen"}, std::pair{"btnOK", "Schliessen"}}) {
             auto *button = dialog->findChild<QPushButton *>(name);
@@ -186,5 +201,91 @@ TEST_F(LookupDialogsTest, WithoutDatabaseTheListIsEmptyAndCannotChange)
     EXPECT_FALSE(dialog.findChild<QAction *>("actDeleteText")->isEnabled());
     dialog.CMClose();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(FMessages.Requests.isEmpty());
+}
+
+TEST_F(LookupDialogsTest, KeysAddFindAndKeepTheStoredRows)
+{
+    FFile->Exec({"DELETE FROM Situationen"});
+    TDlgSituationen dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTableView *list = dialog.Grid()->DBGrid();
+    auto *remove = dialog.findChild<QAction *>("actDeleteText");
+    EXPECT_FALSE(remove->isEnabled()) << "nothing to delete yet";
+
+    // Keys go where the focus is, as the editor opens on the first of them.
+    const auto typeInto = [](const QString &pText) {
+        for (const QChar c : pText)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    // Insert adds a row; what is typed goes into it; Enter stores it.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Insert);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    typeInto("Ecke");
+    dialog.Grid()->SetRow(0);
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen"), QStringList{"Ecke"});
+    EXPECT_TRUE(remove->isEnabled()) << "the first row can be deleted";
+
+    QTest::keyClick(list, Qt::Key_Insert);
+    typeInto("Abseits");
+    dialog.Grid()->SetRow(0);
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"), QStringList({"Abseits", "Ecke"}));
+
+    // Typing on a stored row finds a label instead of overwriting the row.
+    list->setFocus();
+    const int column = dialog.Grid()->GetColumnByFieldName("Bezeichnung");
+    list->setCurrentIndex(list->model()->index(0, column));
+    QTest::keyClicks(list, "E");
+    EXPECT_EQ(list->currentIndex().data().toString(), "Ecke");
+    EXPECT_EQ(QApplication::focusWidget(), list) << "no editor opened";
+    dialog.CMClose();
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"), QStringList({"Abseits", "Ecke"}));
+    EXPECT_TRUE(FMessages.Requests.isEmpty());
+}
+
+TEST_F(LookupDialogsTest, SituationsTypedIntoTagsJoinTheList)
+{
+    const struct
+    {
+        const char *Typed;
+        bool Added;
+    } cases[] = {{"Abseits", true}, {"ecke", false}, {"  ", false}, {" Konter ", true}, {"Abseits", false}};
+    int rows = 3;
+    for (const auto &c : cases) {
+        TDlgEditTag dialog;
+        dialog.SetSituation(c.Typed);
+        dialog.findChild<QAction *>("actOK")->trigger();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        rows += c.Added ? 1 : 0;
+        EXPECT_EQ(Stored("SELECT COUNT(*) FROM Situationen"), QStringList{QString::number(rows)}) << c.Typed;
+    }
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"),
+              QStringList({"Abseits", "Ecke", "Foul", "Konter", "Tor"}));
+    TDlgEditTag next;
+    auto *offered = next.findChild<QComboBox *>("edText");
+    QStringList items;
+    for (int i = 0; i < offered->count(); ++i)
+        items << offered->itemText(i);
+    EXPECT_EQ(items, QStringList({"Abseits", "Ecke", "Foul", "Konter", "Tor"})) << "offered the next time";
+
+    // Typed rows of the add-tags dialog join the list on OK.
+    TDlgAddKickclocks tags;
+    TMatchHandler handler;
+    handler.Match().SetIDHomeTeam(1);
+    handler.Match().SetHomeTeam("Bayern");
+    tags.SetMatch(&handler);
+    tags.findChild<QLineEdit *>("edKickclock")->setText("012:00");
+    tags.findChild<QComboBox *>("edText")->setEditText("Flanke");
+    tags.findChild<QComboBox *>("edTeam")->setCurrentIndex(0);
+    tags.CMAdd();
+    ASSERT_EQ(tags.Tags().Count(), 1);
+    EXPECT_TRUE(Stored("SELECT Bezeichnung FROM Situationen WHERE Bezeichnung = 'Flanke'").isEmpty())
+        << "not before OK";
+    tags.findChild<QAction *>("actOK")->trigger();
+    EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen WHERE Bezeichnung = 'Flanke'"), QStringList{"Flanke"});
     EXPECT_TRUE(FMessages.Requests.isEmpty());
 }

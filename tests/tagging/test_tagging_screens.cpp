@@ -178,7 +178,8 @@ TEST_F(TaggingScreensTest, EditTagDialogShowsTheTagWithNoCaptionCut)
     EXPECT_EQ(dialog.windowTitle(), "Markierung bearbeiten");
     EXPECT_EQ(dialog.findChild<QComboBox *>("edTeam")->currentText(), "FC Heimstadt");
     EXPECT_EQ(dialog.findChild<QComboBox *>("edText")->count(), 4);
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("edPosMinute")->text(), "13");
+    EXPECT_EQ(dialog.findChild<QLabel *>("lblPosition")->text(), "Spielminute");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("edPosMinute")->text(), "12") << "the match clock, as the tree shows it";
     EXPECT_EQ(dialog.findChild<QLineEdit *>("edPosSekunde")->text(), "34");
     EXPECT_EQ(CutCaptions(dialog), QStringList());
     EXPECT_GE(dialog.width(), 251);
@@ -269,8 +270,8 @@ TEST_F(AddTagsScreenTest, TypedRowsShowTheirMatchTimeAndTeam)
     }
     QTest::keyClicks(Dialog.findChild<QLineEdit *>("edKickclock"), "04512");
     EXPECT_EQ(Rows(),
-              QStringList({"0:03:05 | ---:-- | Konter | FC Heimstadt", "0:12:34 | ---:-- | Torschuss | FC Heimstadt",
-                           "0:27:40 | ---:-- | Ecke | SV Gästedorf", "1:44:02 | ---:-- | Freistoß | SV Gästedorf"}));
+              QStringList({"--:--:-- | 03:05 | Konter | FC Heimstadt", "--:--:-- | 12:34 | Torschuss | FC Heimstadt",
+                           "--:--:-- | 27:40 | Ecke | SV Gästedorf", "--:--:-- | 104:02 | Freistoß | SV Gästedorf"}));
     EXPECT_EQ(Dialog.findChild<QLineEdit *>("edKickclock")->text(), "045:12") << "the masked field as typed";
     CheckLayout();
     SaveScreen("4-add-tags-typed");
@@ -292,9 +293,9 @@ TEST_F(AddTagsScreenTest, ImportedRowsShowPositionPeriodTimeAndTeam)
     Dialog.findChild<QAction *>("actImport")->trigger();
     EXPECT_EQ(Rows(),
               QStringList({"0:00:30 | ---:-- | Aufwärmen | FC Heimstadt",
-                           "0:03:05 | 02:05 | Konter über links | FC Heimstadt",
-                           "0:12:34 | 11:34 | Torschuss | FC Heimstadt", "0:28:40 | 27:40 | Ecke | SV Gästedorf",
-                           "1:02:22 | 01:22 | Pressing | SV Gästedorf", "1:25:35 | 24:35 | Freistoß | "}));
+                           "--:--:-- | 02:05 | Konter über links | FC Heimstadt",
+                           "--:--:-- | 11:34 | Torschuss | FC Heimstadt", "--:--:-- | 27:40 | Ecke | SV Gästedorf",
+                           "--:--:-- | 46:22 | Pressing | SV Gästedorf", "--:--:-- | 69:35 | Freistoß | "}));
     CheckLayout();
     SaveScreen("5-add-tags-imported");
 }

@@ -194,6 +194,7 @@ TEST_F(VideoTagViewTest, ContextMenuShowsWhatFitsTheNode)
 
 TEST_F(VideoTagViewTest, CommandsRaiseTheOwnersEvents)
 {
+    TMessageRecorder messages; // answers No
     QStringList raised;
     View.OnPlay = [&raised](TVideoTagView *, TVideoTagTreeNode *pNode) { raised << "play " + NodeLabel(pNode); };
     View.OnEdit = [&raised](TVideoTagView *, TVideoTag *pTag) { raised << "edit " + pTag->Situation(); };
@@ -207,7 +208,7 @@ TEST_F(VideoTagViewTest, CommandsRaiseTheOwnersEvents)
     View.EditSelected();
     View.DeleteSelected();
     EXPECT_EQ(raised, QStringList({"play Pass", "edit Pass", "delete Pass"}));
-    EXPECT_EQ(Tree().FindCategoryByID(10), Angriff) << "a category with children stays";
+    EXPECT_EQ(Tree().FindCategoryByID(10), Angriff) << "a category with children stays unless the user agrees";
 
     Tree().AddCategory(Abwehr, "leer", QVariant(), true);
     View.DeleteSelected();
@@ -216,6 +217,43 @@ TEST_F(VideoTagViewTest, CommandsRaiseTheOwnersEvents)
     Tree().setCurrentItem(Tree().FindTeamByID(2));
     View.AddCategoryToSelected();
     EXPECT_EQ(NodePath(Tree().Selected()), "Gast/Neue Kategorie");
+}
+
+TEST_F(VideoTagViewTest, ADeletedCategoryHandsWhatItHoldsToItsParentOnceAsked)
+{
+    TMessageRecorder messages;
+    View.OnDelete = [](TVideoTagView *, TVideoTag *) {};
+    Tree().setCurrentItem(Angriff);
+    messages.QueueAnswers({false});
+    View.DeleteSelected();
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_EQ(messages.Requests[0].Kind, TMessageKind::Question);
+    EXPECT_EQ(messages.Requests[0].Text, "Die Kategorie \"Angriff\" enthält noch 2 Einträge. Löschen und die "
+                                         "Einträge nach \"Heim\" verschieben?");
+    EXPECT_EQ(Tree().FindCategoryByID(10), Angriff) << "No keeps it";
+
+    messages.QueueAnswers({true});
+    View.DeleteSelected();
+    EXPECT_EQ(Tree().FindCategoryByID(10), nullptr);
+    EXPECT_EQ(Snapshot(), QStringList({"Heim", "Heim/Konter", "Heim/Konter/Schuss", "Heim/Pass", "Gast", "Gast/Abwehr",
+                                       "Gast/Foul"}));
+    EXPECT_EQ(Tree().Selected(), Tree().FindTeamByID(1));
+    View.UpdateTags(Data.Tags);
+    const TVideoTag *pass = Node("Pass")->VideoTag();
+    EXPECT_TRUE(pass->IDTreeNode().isNull()) << "the tag's place follows the tree";
+    EXPECT_EQ(pass->IDTeam(), QVariant(1));
+    EXPECT_EQ(Node("Schuss")->VideoTag()->IDTreeNode(), QVariant(11)) << "a moved category keeps its tags";
+
+    // Without a team above it, there is nowhere to move the tags: the user is told why.
+    messages.Requests.clear();
+    TCategoryTreeNode *loose = Tree().AddCategory(Tree().invisibleRootItem(), "Lose", 30, false);
+    Tree().AddCategory(loose, "innen", 31, false);
+    Tree().setCurrentItem(loose);
+    View.DeleteSelected();
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_EQ(messages.Requests[0].Kind, TMessageKind::Info);
+    EXPECT_TRUE(messages.Requests[0].Text.startsWith("Die Kategorie \"Lose\" kann nicht gelöscht werden"));
+    EXPECT_EQ(Tree().FindCategoryByID(30), loose);
 }
 
 TEST_F(VideoTagViewTest, QuickAddFromTheMiddleButton)
