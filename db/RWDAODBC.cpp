@@ -182,12 +182,41 @@ public:
             return false;
         FDatabase = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName);
         FDatabase.setDatabaseName(QODBCDatabaseName(*entries));
+        FUserName = userName;
+        FPassword = password;
         if (!FDatabase.isValid() || !FDatabase.open(userName, password) || !(FHandle = NativeHandle())) {
             Close();
             return false;
         }
         ReadInfo();
         return true;
+    }
+
+    // The driver asks the server; a server that stopped or restarted meanwhile has
+    // dropped this session, and its transaction with it.
+    bool ConnectionLost() const override
+    {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        return FHandle != SQL_NULL_HDBC
+               && SQL_SUCCEEDED(SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+               && dead == SQL_CD_TRUE;
+    }
+
+    bool Reopen() override
+    {
+        FKeyQuery.reset();
+        FDatabase.close();
+        FHandle = SQL_NULL_HDBC;
+        return FDatabase.open(FUserName, FPassword) && (FHandle = NativeHandle()) != SQL_NULL_HDBC;
+    }
+
+    QString FailureText(const QString &engineText) const override
+    {
+        if (!ConnectionLost())
+            return engineText;
+        return ExplainedFailure(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen. Sobald der "
+                                               "Server wieder erreichbar ist, kann erneut gespeichert werden."),
+                                engineText.section(QStringLiteral("\n\n"), 0, 0).trimmed());
     }
 
     void Close() override
@@ -319,6 +348,8 @@ private:
 
     static inline std::atomic<int> GConnectionCounter{0};
     QString FConnectionName;
+    QString FUserName;
+    QString FPassword; // Qt keeps none, and a lost link is opened again with it
     QSqlDatabase FDatabase;
     SQLHDBC FHandle = SQL_NULL_HDBC;
     QHash<QString, QString> FInfo;

@@ -2,6 +2,8 @@
 
 #include "RWSQLDialect.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -409,10 +413,66 @@ public:
     {
         QSqlQuery begin(FDatabase);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw EDatabaseError(EngineErrorText(begin.lastError()));
+            throw EDatabaseError(FailureText(EngineErrorText(begin.lastError())));
+    }
+
+    // A full disk or a failed write rolls the transaction back in the engine; a busy
+    // one stays open for another try, which nobody makes: it is rolled back here.
+    void CommitTransaction() override
+    {
+        sqlite3 *handle = NativeHandle(FDatabase);
+        if (!handle)
+            throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank"));
+        if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+        const QString text = FailureText(QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (!sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw EDatabaseError(text);
+    }
+
+    void RollbackTransaction() override
+    {
+        if (sqlite3 *handle = NativeHandle(FDatabase); handle && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    QString FailureText(const QString &engineText) const override
+    {
+        const QString message = engineText.section(QStringLiteral("\n\n"), 0, 0).trimmed(); // without the statement
+        const std::optional<QString> cause = FailureCause(message);
+        return cause ? ExplainedFailure(*cause, message) : engineText;
     }
 
 private:
+    // The engine names only the kind of failure; the file tells whether it may be written.
+    std::optional<QString> FailureCause(const QString &engineMessage) const
+    {
+        const auto is = [&engineMessage](int code) { return engineMessage == QLatin1String(sqlite3_errstr(code)); };
+        if (is(SQLITE_BUSY) || is(SQLITE_LOCKED))
+            return QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm oder eine andere Verbindung "
+                                  "greift gerade auf sie zu. Bitte später erneut versuchen.");
+        if (is(SQLITE_FULL))
+            return QStringLiteral("Der Datenträger der Datenbankdatei „%1“ ist voll.")
+                .arg(QDir::toNativeSeparators(FFileName));
+        if ((!is(SQLITE_READONLY) && !is(SQLITE_IOERR) && !is(SQLITE_CANTOPEN) && !is(SQLITE_PERM))
+            || FFileName == QLatin1String(":memory:"))
+            return std::nullopt;
+        const QFileInfo file(FFileName);
+        if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
+            return QStringLiteral("Die Datenbankdatei „%1“ ist schreibgeschützt: Änderungen können nicht "
+                                  "gespeichert werden.")
+                .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+        // The engine writes its journal beside the file.
+        if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
+            return QStringLiteral("Der Ordner „%1“ der Datenbankdatei ist schreibgeschützt: Änderungen können "
+                                  "nicht gespeichert werden.")
+                .arg(QDir::toNativeSeparators(file.absolutePath()));
+        if (is(SQLITE_READONLY))
+            return QStringLiteral("Die Datenbank nimmt keine Änderungen an (schreibgeschützt).");
+        return std::nullopt;
+    }
+
     static inline std::atomic<int> GConnectionCounter{0};
     QString FConnectionName;
     QString FFileName;

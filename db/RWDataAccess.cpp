@@ -106,7 +106,23 @@ void IDAProvider::BeginTransaction()
 {
     QSqlDatabase database = Database();
     if (!database.transaction())
-        throw EDatabaseError(EngineErrorText(database.lastError()));
+        throw EDatabaseError(FailureText(EngineErrorText(database.lastError())));
+}
+
+void IDAProvider::CommitTransaction()
+{
+    QSqlDatabase database = Database();
+    if (database.commit())
+        return;
+    const QString text = FailureText(EngineErrorText(database.lastError()));
+    // Harmless where the engine has rolled back already; a lost link ends it anyway.
+    database.rollback();
+    throw EDatabaseError(text);
+}
+
+void IDAProvider::RollbackTransaction()
+{
+    Database().rollback();
 }
 
 QList<qint64> IDAProvider::IntegerColumn(const QString &sql, const QVariant &value)
@@ -162,6 +178,7 @@ void TDAConnection::Close()
         FProvider->Close();
     FProvider.reset();
     FTransactionLevel = 0;
+    FTransactionRolledBack = false;
     FMarkAtTransactionStart.reset();
 }
 
@@ -182,8 +199,26 @@ void TDAConnection::CheckConnected() const
         throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank"));
 }
 
+namespace {
+
+[[noreturn]] void ThrowRolledBack()
+{
+    throw EDatabaseError(
+        QStringLiteral("Die Änderungen wurden zurückgenommen, weil ein Teil davon nicht gespeichert werden konnte"));
+}
+
+} // namespace
+
+// A level of a transaction rolled back elsewhere would write outside any transaction.
+void TDAConnection::CheckWritable() const
+{
+    if (FTransactionRolledBack)
+        ThrowRolledBack();
+}
+
 void TDAConnection::Execute(const QString &statement)
 {
+    CheckWritable();
     FinishOpenCursors();
     FStatements.clear(); // a schema change must not meet statements prepared before it
     FInsertStatements.clear();
@@ -194,6 +229,7 @@ void TDAConnection::Execute(const QString &statement)
 
 QSqlQuery &TDAConnection::PreparedStatement(const QString &sql)
 {
+    CheckWritable();
     FinishOpenCursors(); // the statement may write
     auto found = FStatements.find(sql);
     if (found != FStatements.end())
@@ -277,8 +313,11 @@ QString TDAConnection::QuoteIdentifier(const QString &name) const
 void TDAConnection::BeginTrans()
 {
     CheckConnected();
+    CheckWritable();
     FinishOpenCursors();
     if (FTransactionLevel == 0) {
+        if (FProvider->ConnectionLost())
+            Reconnect();
         FProvider->BeginTransaction();
         // Inside the transaction: no other connection can write between the mark
         // and this transaction's first write.
@@ -291,10 +330,20 @@ void TDAConnection::CommitTrans()
 {
     if (FTransactionLevel == 0)
         throw EProgrammingError(QStringLiteral("CommitTrans ohne BeginTrans"));
-    if (FTransactionLevel == 1 && !Database().commit())
-        throw EDatabaseError(EngineErrorText(Database().lastError()));
-    if (--FTransactionLevel == 0)
-        FMarkAtTransactionStart.reset();
+    if (FTransactionRolledBack) {
+        EndTransactionLevel();
+        ThrowRolledBack();
+    }
+    if (FTransactionLevel == 1) {
+        try {
+            FProvider->CommitTransaction();
+        } catch (...) {
+            // The provider has ended the engine's transaction: so ends the count.
+            EndTransactionLevel();
+            throw;
+        }
+    }
+    EndTransactionLevel();
 }
 
 void TDAConnection::RollbackTrans()
@@ -302,26 +351,62 @@ void TDAConnection::RollbackTrans()
     if (FTransactionLevel == 0)
         throw EProgrammingError(QStringLiteral("RollbackTrans ohne BeginTrans"));
     // An inner rollback dooms the whole transaction: the engine rolls back at once.
-    if (Connected())
-        Database().rollback();
+    if (!FTransactionRolledBack && Connected())
+        FProvider->RollbackTransaction();
+    FTransactionRolledBack = true;
+    EndTransactionLevel();
+}
+
+void TDAConnection::EndTransactionLevel()
+{
+    if (--FTransactionLevel > 0)
+        return;
     FTransactionLevel = 0;
+    FTransactionRolledBack = false;
     FMarkAtTransactionStart.reset();
+}
+
+// Statements prepared on the lost link are of no use on the new one.
+void TDAConnection::Reconnect()
+{
+    FinishOpenCursors();
+    FStatements.clear();
+    FInsertStatements.clear();
+    if (!FProvider->Reopen())
+        throw EDatabaseError(ExplainedFailure(
+            QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen und kann nicht wiederhergestellt werden"),
+            EngineErrorText(FProvider->Database().lastError())));
+}
+
+namespace {
+
+const QString FailureDetail = QStringLiteral("\n\nMeldung der Datenbank: ");
+
+} // namespace
+
+QString TDAConnection::FailureText(const QString &engineText) const
+{
+    if (!FProvider || engineText.contains(FailureDetail)) // explained where it arose
+        return engineText;
+    return FProvider->FailureText(engineText);
 }
 
 TDATransaction::TDATransaction(TDAConnection &connection) : FConnection(connection)
 {
     FConnection.BeginTrans();
+    FLevel = FConnection.TransactionLevel();
 }
 
 TDATransaction::~TDATransaction()
 {
-    if (FOpen && FConnection.TransactionLevel() > 0)
+    // A level the connection has ended meanwhile (closed) is not ended twice.
+    if (FOpen && FConnection.TransactionLevel() >= FLevel)
         FConnection.RollbackTrans();
 }
 
 void TDATransaction::Commit()
 {
-    FOpen = false;
+    FOpen = false; // CommitTrans ends the level also when it fails
     FConnection.CommitTrans();
 }
 
@@ -445,6 +530,11 @@ QString EngineErrorText(const QSqlError &error)
 {
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QString ExplainedFailure(const QString &cause, const QString &engineText)
+{
+    return cause + FailureDetail + engineText;
 }
 
 QString StatementErrorText(const QSqlError &error, const QString &sql)

@@ -111,6 +111,18 @@ public:
     virtual QVariant NewKey(QSqlQuery &insert) { return insert.lastInsertId(); }
     // Starts a transaction; throws EDatabaseError when the engine refuses.
     virtual void BeginTransaction();
+    // Commits the transaction. When the engine refuses, the transaction is rolled back
+    // (or found rolled back) before EDatabaseError is thrown: none stays open.
+    virtual void CommitTransaction();
+    // Never throws: the transaction is over, whatever the engine answers.
+    virtual void RollbackTransaction();
+    // Whether the link to the engine is gone (a server that stopped or restarted).
+    virtual bool ConnectionLost() const { return false; }
+    // Opens the lost link again as it was opened; false when the engine cannot be reached.
+    virtual bool Reopen() { return false; }
+    // What a failed write means to the user, in German, with the engine's message as
+    // detail; the engine's text unchanged when the provider cannot tell more.
+    virtual QString FailureText(const QString &engineText) const { return engineText; }
     // Whether a statement may stay open between reads of its rows while other
     // statements read on the same connection.
     virtual bool ReadsRowsOnDemand() const { return false; }
@@ -179,11 +191,17 @@ public:
     QVariant NewKey(QSqlQuery &insert);
     QList<qint64> IntegerColumn(const QString &sql, const QVariant &value);
 
-    // Nested calls count; only the outermost level reaches the engine.
+    // Nested calls count; only the outermost level begins and commits in the engine.
+    // Every level ends with one CommitTrans or RollbackTrans, also when it fails. A
+    // rollback on any level, or a failed commit, ends the engine's transaction at
+    // once: the levels still open cannot write, begin or commit until they end.
+    // Outside a transaction a lost link to the engine is opened again.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
     int TransactionLevel() const { return FTransactionLevel; }
+    // What a failed write means to the user (see IDAProvider::FailureText).
+    QString FailureText(const QString &engineText) const;
     std::optional<TDAChangeMark> ChangeMark() const;
     // The mark taken when the outermost transaction began, before anything was
     // written in it; empty outside a transaction.
@@ -197,7 +215,10 @@ public:
 
 private:
     void CheckConnected() const;
+    void CheckWritable() const;
     void FinishOpenCursors();
+    void Reconnect();
+    void EndTransactionLevel();
 
     QString FConnectionString;
     std::unique_ptr<IDAProvider> FProvider;
@@ -210,11 +231,13 @@ private:
     };
     QList<TInsertStatement> FInsertStatements;
     int FTransactionLevel = 0;
+    bool FTransactionRolledBack = false; // while outer levels are still open
     std::optional<TDAChangeMark> FMarkAtTransactionStart;
     std::vector<IDAOpenCursor *> FOpenCursors; // not owned
 };
 
 // Commits on Commit(), rolls back when left without it (an exception on the way).
+// Its level ends either way, also when the commit fails.
 class TDATransaction
 {
 public:
@@ -227,8 +250,12 @@ public:
 
 private:
     TDAConnection &FConnection;
+    int FLevel = 0;
     bool FOpen = true;
 };
+
+// The German cause of a failed write and the engine's message as detail.
+QString ExplainedFailure(const QString &cause, const QString &engineText);
 
 // Parameter names (":ID") of a statement in order of first use; quoted texts,
 // bracketed names and "::" are skipped.

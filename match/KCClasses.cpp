@@ -899,11 +899,10 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
     // Rows appended before a failure are rolled back, and so must be the keys they
     // gave: a store of its own gives them back unless the caller runs one.
     const bool ownStore = !FStoring;
-    if (ownStore)
-        BeginStore();
+    TDAConnection &connection = *MatchDB->DBConnection()->Connection();
     bool saved = false;
-    RunCommand([&] {
-        TDATransaction transaction(*MatchDB->DBConnection()->Connection());
+    const auto write = [&] {
+        TDATransaction transaction(connection);
         TMatchTagRows rows(pIDMatch);
         TRowClaims claims(LoadedKeysStillStored() ? FLoadedRows->Keys : rows.StoredKeys());
         // Once written, the rows are no longer those Load read.
@@ -931,9 +930,20 @@ bool TVideoTagList::Save(const QVariant &pIDMatch)
             }
         }
         saved = true;
+    };
+    if (!ownStore) {
+        write(); // the caller's store tells the user once why it failed
+        return saved;
+    }
+    BeginStore();
+    RunCommand([&] {
+        try {
+            write();
+        } catch (const EDatabaseError &e) {
+            throw EDatabaseError(connection.FailureText(e.Message()));
+        }
     });
-    if (ownStore)
-        EndStore(saved);
+    EndStore(saved);
     return saved;
 }
 

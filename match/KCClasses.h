@@ -277,8 +277,9 @@ public:
     // transaction (or in the caller's): all of them are stored, or nothing changes and
     // the answer is false (a database error is shown). Rows of removed tags are
     // deleted, changed tags updated, new ones appended and given their keys; the rows
-    // of unchanged tags are not written. Inside a store the caller began, the caller's
-    // EndStore gives back the keys of a failed Save.
+    // of unchanged tags are not written. Inside a store the caller began, a failure
+    // passes on as an exception for the caller to tell, and the caller's EndStore
+    // gives back the keys of a failed Save.
     bool Save(const QVariant &pIDMatch);
 
     // A caller whose transaction around Save may be rolled back begins the store

@@ -237,6 +237,8 @@ bool TMatchHandler::Store(const std::function<void()> &pWrite)
         return true;
     } catch (const ESilentAbort &) {
         // the reason was shown where it arose
+    } catch (const EDatabaseError &e) {
+        reason = MatchDB ? MatchDB->DBConnection()->Connection()->FailureText(e.Message()) : e.Message();
     } catch (const ERWError &e) {
         reason = e.Message();
     } catch (const std::exception &e) {

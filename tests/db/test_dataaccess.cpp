@@ -121,6 +121,102 @@ TEST(DAConnectionTest, TransactionRollsBackWhenLeftWithoutCommit)
     EXPECT_EQ(db.Connection().TransactionLevel(), 0);
 }
 
+// Whatever fails inside a transaction, every level ends, nothing of it is stored,
+// and the engine is back in autocommit: the next transaction begins and commits in
+// the engine, and a write outside one is stored at once.
+TEST(DAConnectionTest, EveryFailureEndsTheTransactionAndItsLevels)
+{
+    TTempDatabase db;
+    db.Exec({"CREATE TABLE P (ID INTEGER PRIMARY KEY)",
+             "CREATE TABLE T (N INTEGER REFERENCES P (ID) DEFERRABLE INITIALLY DEFERRED)"});
+    TDAConnection &c = db.Connection();
+    c.Execute("PRAGMA foreign_keys = ON"); // a dangling reference fails only at COMMIT
+    TDAConnection other;
+    other.SetConnectionString(db.ConnectionString());
+    ASSERT_TRUE(other.Open());
+    // Rows of the table as another connection sees them: only committed ones.
+    const auto storedElsewhere = [&](const QString &table) {
+        QSqlQuery query(other.Database());
+        return query.exec("SELECT COUNT(*) FROM " + table) && query.next() ? query.value(0).toInt() : -1;
+    };
+    const auto expectFailure = [](const std::function<void()> &step) { EXPECT_THROW(step(), EDatabaseError); };
+    const struct
+    {
+        const char *What;
+        std::function<void()> Run;
+    } cases[] = {
+        {"a commit the engine refuses and keeps open",
+         [&] {
+             TDATransaction transaction(c);
+             c.Execute("INSERT INTO T VALUES (1)");
+             expectFailure([&] { transaction.Commit(); });
+         }},
+        {"an outer commit the engine refuses",
+         [&] {
+             TDATransaction outer(c);
+             {
+                 TDATransaction inner(c);
+                 c.Execute("INSERT INTO T VALUES (1)");
+                 inner.Commit();
+             }
+             EXPECT_EQ(c.TransactionLevel(), 1);
+             expectFailure([&] { outer.Commit(); });
+         }},
+        {"an inner level left without commit",
+         [&] {
+             TDATransaction outer(c);
+             c.Execute("INSERT INTO P VALUES (1)");
+             {
+                 TDATransaction inner(c);
+                 c.Execute("INSERT INTO P VALUES (2)");
+             }
+             EXPECT_EQ(c.TransactionLevel(), 1) << "the outer level is still open";
+             expectFailure([&] { c.Execute("INSERT INTO P VALUES (3)"); });
+             expectFailure([&] { TDATransaction nested(c); });
+             EXPECT_EQ(c.TransactionLevel(), 1);
+             expectFailure([&] { outer.Commit(); });
+         }},
+        {"an exception between the levels",
+         [&] {
+             try {
+                 TDATransaction outer(c);
+                 TDATransaction inner(c);
+                 c.Execute("INSERT INTO P VALUES (1)");
+                 inner.Commit();
+                 throw std::runtime_error("abgebrochen");
+             } catch (const std::runtime_error &) {
+             }
+         }},
+        {"a begin the engine refuses",
+         [&] {
+             c.Execute("BEGIN"); // the engine is in a transaction the connection did not begin
+             expectFailure([&] { TDATransaction transaction(c); });
+             EXPECT_EQ(c.TransactionLevel(), 0);
+             c.Execute("ROLLBACK");
+         }},
+    };
+    for (const auto &kase : cases) {
+        SCOPED_TRACE(kase.What);
+        kase.Run();
+        EXPECT_EQ(c.TransactionLevel(), 0);
+        EXPECT_FALSE(c.ChangeMarkAtTransactionStart().has_value());
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM P").toInt() + db.Scalar("SELECT COUNT(*) FROM T").toInt(), 0)
+            << "nothing stored";
+
+        c.Execute("INSERT INTO P VALUES (7)");
+        EXPECT_EQ(storedElsewhere("P"), 1) << "back in autocommit";
+        {
+            TDATransaction transaction(c);
+            c.Execute("INSERT INTO T VALUES (7)");
+            EXPECT_EQ(storedElsewhere("T"), 0);
+            transaction.Commit();
+        }
+        EXPECT_EQ(storedElsewhere("T"), 1) << "the next transaction commits in the engine";
+        c.Execute("DELETE FROM T");
+        c.Execute("DELETE FROM P");
+    }
+}
+
 // A mark that stayed the same must mean that nothing was written: a caller keeps
 // rows it read on that word instead of reading them again.
 TEST(DAConnectionTest, TheChangeMarkMovesWithEveryWriteOfAnyConnection)
@@ -187,16 +283,12 @@ TEST(DAConnectionTest, IntegerColumnReadsTheBoundRowsAndNamesAFailingStatement)
         QVariant Value;
         QList<qint64> Keys;
     } cases[] = {
-        {"Gruppe = ?", 1, {5, 9, 4294967296}},
-        {"Gruppe = ?", qint64(2), {7}},
-        {"Gruppe = ?", 3, {}},
-        {"Name = ?", "groß", {4294967296}},
-        {"Gruppe IS ?", QVariant(), {}},
+        {"Gruppe = ?", 1, {5, 9, 4294967296}}, {"Gruppe = ?", qint64(2), {7}},  {"Gruppe = ?", 3, {}},
+        {"Name = ?", "groß", {4294967296}},    {"Gruppe IS ?", QVariant(), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Where);
-        EXPECT_EQ(db.Connection().IntegerColumn(QString("SELECT ID FROM T WHERE %1 ORDER BY ID").arg(c.Where),
-                                                c.Value),
+        EXPECT_EQ(db.Connection().IntegerColumn(QString("SELECT ID FROM T WHERE %1 ORDER BY ID").arg(c.Where), c.Value),
                   c.Keys);
     }
     try {
