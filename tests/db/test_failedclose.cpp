@@ -264,9 +264,15 @@ TEST_F(FailedCloseTest, TheDatabaseServerStopsOrRestartsDuringTheClose)
                 };
             },
             [&] {
-                if (!restartedAtOnce) {
-                    ASSERT_TRUE(server.Restart());
-                }
+                if (restartedAtOnce)
+                    return;
+                // While the server is down, a close fails again and says so.
+                EXPECT_FALSE(Handler.CloseMatch());
+                ASSERT_EQ(Messages.Requests.size(), 2);
+                EXPECT_TRUE(Messages.Requests.takeLast().Text.startsWith(
+                    "Die Verbindung zur Datenbank ist unterbrochen und kann nicht wiederhergestellt werden\n\n"
+                    "Meldung der Datenbank: "));
+                ASSERT_TRUE(server.Restart());
             },
             lost, false);
     }
