@@ -196,9 +196,12 @@ public:
     // dropped this session, and its transaction with it.
     bool ConnectionLost() const override
     {
+        if (!FDatabase.isValid())
+            return false;
+        if (FHandle == SQL_NULL_HDBC) // opening it again failed
+            return true;
         SQLUINTEGER dead = SQL_CD_FALSE;
-        return FHandle != SQL_NULL_HDBC
-               && SQL_SUCCEEDED(SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+        return SQL_SUCCEEDED(SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
                && dead == SQL_CD_TRUE;
     }
 

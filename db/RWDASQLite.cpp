@@ -452,13 +452,13 @@ private:
         if (is(SQLITE_BUSY) || is(SQLITE_LOCKED))
             return QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm oder eine andere Verbindung "
                                   "greift gerade auf sie zu. Bitte später erneut versuchen.");
+        const QFileInfo file(FFileName);
         if (is(SQLITE_FULL))
             return QStringLiteral("Der Datenträger der Datenbankdatei „%1“ ist voll.")
-                .arg(QDir::toNativeSeparators(FFileName));
+                .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
         if ((!is(SQLITE_READONLY) && !is(SQLITE_IOERR) && !is(SQLITE_CANTOPEN) && !is(SQLITE_PERM))
             || FFileName == QLatin1String(":memory:"))
             return std::nullopt;
-        const QFileInfo file(FFileName);
         if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
             return QStringLiteral("Die Datenbankdatei „%1“ ist schreibgeschützt: Änderungen können nicht "
                                   "gespeichert werden.")

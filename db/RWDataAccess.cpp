@@ -312,12 +312,13 @@ QString TDAConnection::QuoteIdentifier(const QString &name) const
 
 void TDAConnection::BeginTrans()
 {
-    CheckConnected();
     CheckWritable();
+    // Also after a reconnect that failed: the server may be back by now.
+    if (FTransactionLevel == 0 && FProvider && FProvider->ConnectionLost())
+        Reconnect();
+    CheckConnected();
     FinishOpenCursors();
     if (FTransactionLevel == 0) {
-        if (FProvider->ConnectionLost())
-            Reconnect();
         FProvider->BeginTransaction();
         // Inside the transaction: no other connection can write between the mark
         // and this transaction's first write.

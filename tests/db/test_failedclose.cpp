@@ -25,7 +25,7 @@
 namespace {
 
 const QString NotStored = QStringLiteral(
-    "Das Spiel \"Heim - Gast\" konnte nicht gespeichert werden und bleibt mit allen Änderungen geöffnet");
+    "Das Spiel \"Heim - Gast\" konnte nicht gespeichert werden und bleibt mit allen Änderungen geöffnet !");
 const QString Locked = QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm oder eine andere Verbindung "
                                       "greift gerade auf sie zu. Bitte später erneut versuchen.\n\n"
                                       "Meldung der Datenbank: database is locked");
@@ -264,9 +264,15 @@ TEST_F(FailedCloseTest, TheDatabaseServerStopsOrRestartsDuringTheClose)
                 };
             },
             [&] {
-                if (!restartedAtOnce) {
-                    ASSERT_TRUE(server.Restart());
-                }
+                if (restartedAtOnce)
+                    return;
+                // While the server is down, a close fails again and says so.
+                EXPECT_FALSE(Handler.CloseMatch());
+                ASSERT_EQ(Messages.Requests.size(), 2);
+                EXPECT_TRUE(Messages.Requests.takeLast().Text.startsWith(
+                    "Die Verbindung zur Datenbank ist unterbrochen und kann nicht wiederhergestellt werden\n\n"
+                    "Meldung der Datenbank: "));
+                ASSERT_TRUE(server.Restart());
             },
             lost, false);
     }
