@@ -116,5 +116,6 @@ void TRWDateEdit::FinishTyping(bool pTakePartial)
         setDate(typed);
     else
         lineEdit()->setText(textFromDateTime(dateTime()));
-    selectAll();
+    // On the last section, Tab leaves the field as after any complete entry.
+    setSelectedSection(QDateTimeEdit::YearSection);
 }

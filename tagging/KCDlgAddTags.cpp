@@ -73,7 +73,7 @@ QString SkippedLinesText(const QList<TSkippedTagLine> &pSkipped)
 
 } // namespace
 
-QString FormatKickclockText(const QString &pText)
+QString FormatKickclockText(const QString &pText, bool pTypedOverColon)
 {
     QStringList parts;
     for (const QString &part : pText.split(u':', Qt::SkipEmptyParts))
@@ -86,8 +86,7 @@ QString FormatKickclockText(const QString &pText)
     } else if (parts.size() == 2) {
         minutes = parts[0];
         seconds = parts[1];
-        // The field's mask moves on over the colon while digits are typed.
-        if (minutes.size() == 3 && seconds.size() == 1) {
+        if (pTypedOverColon && minutes.size() == 3 && seconds.size() == 1) {
             seconds.prepend(minutes.back());
             minutes.chop(1);
         }
@@ -167,6 +166,7 @@ QWidget *TDlgAddKickclocks::CreateInputRow()
     edKickclock->setInputMask(QStringLiteral("000:00; "));
     edKickclock->setMaxLength(6);
     edKickclock->setFixedWidth(70);
+    connect(edKickclock, &QLineEdit::textEdited, this, [this] { FTimeTyped = true; });
     edText = new QComboBox(row);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setEditable(true);
@@ -253,6 +253,8 @@ bool TDlgAddKickclocks::eventFilter(QObject *pWatched, QEvent *pEvent)
         FormatKickclockInput();
     if (pEvent->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(pEvent);
+        if (pWatched == edKickclock && key->text() == QStringLiteral(":"))
+            FColonTyped = true;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
             // The team is the last field of a row: Enter there adds the row.
@@ -351,6 +353,8 @@ bool TDlgAddKickclocks::AddEntry()
 void TDlgAddKickclocks::ClearEntry()
 {
     edKickclock->clear();
+    FTimeTyped = false;
+    FColonTyped = false;
     edText->setCurrentIndex(-1);
     edText->setEditText(QString());
     edTeam->setCurrentIndex(-1);
@@ -358,7 +362,9 @@ void TDlgAddKickclocks::ClearEntry()
 
 void TDlgAddKickclocks::FormatKickclockInput()
 {
-    edKickclock->setText(FormatKickclockText(edKickclock->text()));
+    edKickclock->setText(FormatKickclockText(edKickclock->text(), FTimeTyped && !FColonTyped));
+    FTimeTyped = false;
+    FColonTyped = false;
 }
 
 int TDlgAddKickclocks::GetInputKickclock() const

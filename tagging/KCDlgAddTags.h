@@ -21,9 +21,9 @@ struct TTagFileEntry;
 
 // The text of the match-time field as "mmm:ss": split at ":" (runs count as one),
 // two parts give minutes and seconds, one part minutes, anything else none. Digits
-// typed on over the colon ("123:0" from typing 1230) read as minutes and seconds
-// ("012:30").
-QString FormatKickclockText(const QString &pText);
+// typed on over the field's colon (pTypedOverColon: "123:0" from typing 1230) read
+// as minutes and the last two as seconds ("012:30").
+QString FormatKickclockText(const QString &pText, bool pTypedOverColon = false);
 // Minutes * 60000 + seconds * 1000 of "mmm:ss"; a part that is no number counts 0.
 int KickclockOfText(const QString &pText);
 
@@ -81,6 +81,9 @@ private:
     TVideoTagList FTags;
     TPeriodArray FPeriods;
     QStringList FTypedSituations;
+    // The time field was typed into, and without a colon: its mask moved the digits on.
+    bool FTimeTyped = false;
+    bool FColonTyped = false;
 
     QLineEdit *edKickclock = nullptr;
     QComboBox *edText = nullptr;

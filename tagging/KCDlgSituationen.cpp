@@ -5,6 +5,7 @@
 #include "RWDesignFont.h"
 #include "RWMessages.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -88,10 +89,17 @@ void TDlgLookupList::CreateGrid(const QString &pSortField)
     connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, &TDlgLookupList::UpdateActionStates);
     connect(FGrid->Model(), &QAbstractItemModel::dataChanged, this, &TDlgLookupList::UpdateActionStates);
     FGrid->DBGrid()->installEventFilter(this);
+    // A row typed and confirmed in its cell is stored at once, not only when the
+    // cursor leaves it; Esc in the cell gives it up as before.
+    connect(FGrid->DBGrid()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint pHint) {
+                if (pHint != QAbstractItemDelegate::RevertModelCache)
+                    StoreTypedRow();
+            });
     // The label column takes the width the others leave.
-    const int labelColumn = FGrid->GetColumnByFieldName(pSortField);
-    if (labelColumn >= 0)
-        FGrid->DBGrid()->horizontalHeader()->setSectionResizeMode(labelColumn, QHeaderView::Stretch);
+    FLabelColumn = FGrid->GetColumnByFieldName(pSortField);
+    if (FLabelColumn >= 0)
+        FGrid->DBGrid()->horizontalHeader()->setSectionResizeMode(FLabelColumn, QHeaderView::Stretch);
 }
 
 void TDlgLookupList::CreateControls()
@@ -158,10 +166,24 @@ bool TDlgLookupList::HandleListKey(const QKeyEvent &pEvent)
     return true;
 }
 
+void TDlgLookupList::StoreTypedRow()
+{
+    RunCommand([this] {
+        if (FDatasource && FDatasource->Editing())
+            FDatasource->RecSave();
+    });
+    UpdateActionStates();
+}
+
+// What is typed next goes into the new row's label.
 void TDlgLookupList::CMAddText()
 {
     FGrid->AppendRecord();
-    FGrid->DBGrid()->setFocus();
+    QTableView *list = FGrid->DBGrid();
+    list->setFocus();
+    const TDAQuery *dataset = FGrid->Dataset();
+    if (dataset && dataset->State() == TDADatasetState::dsInsert && FLabelColumn >= 0)
+        list->setCurrentIndex(list->model()->index(dataset->CurrentRow(), FLabelColumn));
     UpdateActionStates();
 }
 

@@ -41,9 +41,11 @@ private:
     void CreateControls();
     void UpdateActionStates();
     bool HandleListKey(const QKeyEvent &pEvent);
+    void StoreTypedRow();
 
     TRWDatasource *FDatasource = nullptr; // child of the dialog
     TRWDBGrid *FGrid = nullptr;
+    int FLabelColumn = -1; // the grid column of the label
     QAction *actAddText = nullptr;
     QAction *actDeleteText = nullptr;
     QAction *actClose = nullptr;

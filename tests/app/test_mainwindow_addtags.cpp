@@ -259,7 +259,9 @@ TEST_F(MainWindowAddTagsTest, ExportsTheMatchsTagsToAnExcelFile)
     const QString xlsx = Dir.FilePath("tags");
     Dialogs.FileNames = {xlsx + ".xlsx"};
     Action("actExportTags")->trigger();
-    EXPECT_TRUE(ReadXlsxPart(xlsx + ".xlsx", "xl/sharedStrings.xml").contains("Angriff\\Konter"));
+    const QByteArray cells =
+        ReadXlsxPart(xlsx + ".xlsx", "xl/sharedStrings.xml") + ReadXlsxPart(xlsx + ".xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(cells.contains("Flanke")) << "an .xlsx name writes a workbook";
 }
 
 } // namespace

@@ -27,6 +27,7 @@ TEST(FormatKickclockText, PadsMinutesAndSecondsAndReadsDigitsTypedOverTheColon)
         const char *Typed;
         const char *Shown;
         int Ms;
+        bool OverColon = false; // digits typed without a colon
     } cases[] = {
         {"12:5", "012:05", 725000},
         {"  5: 3", "005:03", 303000},
@@ -39,13 +40,14 @@ TEST(FormatKickclockText, PadsMinutesAndSecondsAndReadsDigitsTypedOverTheColon)
         {"1::2", "001:02", 62000},
         {"12:75", "012:75", 795000},
         // The mask moves on over the colon: typing 1230 gives "123:0", meant as 12:30.
-        {"123:0", "012:30", 750000},
-        {"120:5 ", "012:05", 725000},
-        {"45 :  ", "045:00", 2700000},
-        {"123:05", "123:05", 7385000},
+        {"123:0", "012:30", 750000, true},
+        {"120:5 ", "012:05", 725000, true},
+        {"123:0", "123:00", 7380000}, // the colon typed: 123 minutes
+        {"45 :  ", "045:00", 2700000, true},
+        {"123:05", "123:05", 7385000, true},
     };
     for (const auto &c : cases) {
-        const QString shown = FormatKickclockText(c.Typed);
+        const QString shown = FormatKickclockText(c.Typed, c.OverColon);
         EXPECT_EQ(shown, c.Shown) << c.Typed;
         EXPECT_EQ(KickclockOfText(shown), c.Ms) << c.Typed << ": seconds above 59 count as they are";
     }
@@ -316,7 +318,7 @@ TEST_F(DlgAddTagsTest, ExportFollowsTheMatchsTagsNotTheEntries)
 
 TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
 {
-    const QString path = WriteFile("#60000;2790000;-1;-1;3000\r\n"
+    const QString path = WriteFile("#60000;2790000;-1;-1;6000000\r\n"
                                    "754;1;Ecke\r\n"
                                    "30;0;0;1;Aufwärmen\r\n"
                                    "754;694;1;3;Angriff\\Konter\\Flanke|schnell\r\n"
@@ -369,7 +371,7 @@ TEST_F(DlgAddTagsTest, ImportsTagsCategoriesTeamsAndPeriodMarks)
     Dialog.GetPeriods(periods);
     EXPECT_EQ(periods[1], (TPeriodTimes{60000, 2790000}));
     EXPECT_EQ(periods[2], (TPeriodTimes{2, -1})) << "unset marks of the file leave the match's";
-    EXPECT_EQ(periods[3], (TPeriodTimes{3000, -1}));
+    EXPECT_EQ(periods[3], (TPeriodTimes{6000000, -1}));
 }
 
 TEST_F(DlgAddTagsTest, AFileWithoutPeriodsOrACancelledImportBringsNoMarks)

@@ -219,6 +219,7 @@ TEST_F(LookupDialogsTest, KeysAddFindAndKeepTheStoredRows)
         for (const QChar c : pText)
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the cell hands its text over once the key is done
     };
 
     // Insert adds a row; what is typed goes into it; Enter stores it.
@@ -226,13 +227,11 @@ TEST_F(LookupDialogsTest, KeysAddFindAndKeepTheStoredRows)
     QTest::keyClick(list, Qt::Key_Insert);
     ASSERT_EQ(list->model()->rowCount(), 1);
     typeInto("Ecke");
-    dialog.Grid()->SetRow(0);
     EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen"), QStringList{"Ecke"});
     EXPECT_TRUE(remove->isEnabled()) << "the first row can be deleted";
 
     QTest::keyClick(list, Qt::Key_Insert);
     typeInto("Abseits");
-    dialog.Grid()->SetRow(0);
     EXPECT_EQ(Stored("SELECT Bezeichnung FROM Situationen ORDER BY Bezeichnung"), QStringList({"Abseits", "Ecke"}));
 
     // Typing on a stored row finds a label instead of overwriting the row.
