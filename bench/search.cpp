@@ -61,13 +61,16 @@ void FillMatches(const QString &pFileName)
     db.close();
 }
 
-qint64 BareSelectNs(const QString &pSQL)
+qint64 BareSelectNs(const QString &pSQL, const QList<TDAParam> &pParams = {})
 {
     QElapsedTimer timer;
     timer.start();
     QSqlQuery query(QSqlDatabase::database(QStringLiteral("fill")));
     query.setForwardOnly(true);
-    query.exec(pSQL);
+    query.prepare(pSQL);
+    for (const TDAParam &param : pParams)
+        query.bindValue(':' + param.Name, param.Value);
+    query.exec();
     std::vector<QVariant> values;
     const int columns = query.record().count();
     while (query.next()) {
@@ -123,7 +126,7 @@ bool RunBench()
         grid->viewport()->grab();
         search.push_back(timer.nsecsElapsed());
         rows += dialog.Dataset()->RecordCount();
-        searchBare.push_back(BareSelectNs(dialog.Dataset()->SQL()));
+        searchBare.push_back(BareSelectNs(dialog.Dataset()->SQL(), dialog.Dataset()->Params()));
     }
 
     std::printf("matches: %d, search runs: %zu (%d rows found on average)\n", MatchCount, search.size(),

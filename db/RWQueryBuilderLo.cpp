@@ -158,13 +158,22 @@ void TQueryBuilderLow::ConnectionChanged()
     FJetVersion = connected ? GetJetVersion(Connection()) : 0;
 }
 
+QString TQueryBuilderLow::BindValue(const QVariant &pValue)
+{
+    // A name no column and no hand-written parameter uses: a detail query takes the
+    // values of parameters named like its master's columns from the master.
+    const QString name = QStringLiteral("qbValue%1").arg(FBoundValues.size() + 1);
+    FBoundValues.append({name, pValue});
+    return ':' + name;
+}
+
 void TQueryBuilderLow::AddClause(const QString &pClause, TClauseOperator pClauseOperator, bool pHavingClause)
 {
     FClauses.Add(pClause.trimmed(), pClauseOperator, pHavingClause);
 }
 
 QString TQueryBuilderLow::ComparisonCondition(const QString &pTableName, const QString &pFieldName,
-                                              const QVariant &pValue, TOperator pOperator, bool &vHaving) const
+                                              const QVariant &pValue, TOperator pOperator, bool &vHaving)
 {
     const TQBFieldInfo *field = FFields.Find(pTableName, pFieldName);
     vHaving = field && field->SQLAggregat != sqlNone;
@@ -174,6 +183,9 @@ QString TQueryBuilderLow::ComparisonCondition(const QString &pTableName, const Q
     if (pValue.typeId() == QMetaType::Bool) {
         return Dialect().BooleanCondition(expression, pValue.toBool() != (pOperator == opUnEqual));
     }
+    // Texts may come from the user; numbers and dates keep their literals.
+    if (pValue.typeId() == QMetaType::QString)
+        return expression + OperatorSign(pOperator) + BindValue(SQLTextValue(pValue.toString()));
     return expression + OperatorSign(pOperator) + ValueToStr(pValue);
 }
 
@@ -200,8 +212,10 @@ void TQueryBuilderLow::AddClause(const QString &pTableName, const QString &pFiel
 void TQueryBuilderLow::AddClauseLike(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,
                                      bool pPartialSearch, TClauseOperator pClauseOperator)
 {
-    if (!IsBlank(pFieldName))
-        AddClause(SQLLike(pTableName, pFieldName, pValue, pPartialSearch), pClauseOperator);
+    if (IsBlank(pFieldName))
+        return;
+    const QString pattern = Dialect().LikePattern(SQLLikePattern(pValue, pPartialSearch));
+    AddClause(SQLField(pTableName, pFieldName) + QStringLiteral(" LIKE ") + BindValue(pattern), pClauseOperator);
 }
 
 void TQueryBuilderLow::AddClauseNull(const QString &pTableName, const QString &pFieldName, TClauseOperator pOp)
@@ -282,6 +296,7 @@ void TQueryBuilderLow::Clear()
     FClauses.Clear();
     FFields.Clear();
     FSortFields.clear();
+    FBoundValues.clear();
     Unique = false;
 }
 
@@ -498,6 +513,9 @@ void TQueryBuilderLow::DefineQuery(TDAQuery *pDataset)
     if (!pDataset->Connection())
         pDataset->SetConnection(Connection());
     pDataset->SetSQL(GetQueryString(true));
+    for (const TDAParam &bound : FBoundValues)
+        if (TDAParam *param = pDataset->FindParam(bound.Name))
+            param->Value = bound.Value;
 }
 
 bool TQueryBuilderLow::Execute(TDAQuery *pDataset, bool pQuiet)

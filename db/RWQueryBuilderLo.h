@@ -169,13 +169,19 @@ public:
     QString DriverVersion() const { return FDriverVersion; }
     double JetVersion() const { return FJetVersion; }
 
+    // A value the statement carries as a bound parameter, never as SQL text; the
+    // placeholder to write where it belongs. DefineQuery hands the values over.
+    QString BindValue(const QVariant &pValue);
+    const QList<TDAParam> &BoundValues() const { return FBoundValues; }
+
     // A literal condition.
     void AddClause(const QString &pClause, TClauseOperator pClauseOperator = qbAND, bool pHavingClause = false);
-    // A column compared with a value; see ComparisonCondition.
+    // A column compared with a value; a text is bound (see ComparisonCondition).
     void AddClause(const QString &pTableName, const QString &pFieldName, const QVariant &pValue, TOperator pOperator,
                    TClauseOperator pClauseOperator = qbAND);
     void AddClause(const QString &pTableName, const QString &pFieldName, const QString &pCompareTablename,
                    const QString &pCompareFieldname, TOperator pOperator, TClauseOperator pClauseOperator);
+    // The column LIKE the search pattern of the value (SQLLikePattern), bound.
     void AddClauseLike(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,
                        bool pPartialSearch, TClauseOperator pClauseOperator = qbAND);
     void AddClauseNull(const QString &pTableName, const QString &pFieldName, TClauseOperator pOp = qbAND);
@@ -207,7 +213,7 @@ public:
 
     // A query of the data-access layer bound to the connection.
     TDAQuery *CreateDataset(QObject *AOwner) const;
-    // Writes the statement (sort order included) into the query.
+    // Writes the statement (sort order included) and the bound values into the query.
     virtual void DefineQuery(TDAQuery *pDataset);
     // Defines and opens the query (wait cursor unless pQuiet); whether it is
     // open. Errors of the engine pass on as EDatabaseError.
@@ -231,13 +237,14 @@ protected:
 private:
     QString SelectFieldText(const TQBFieldInfo &pField) const;
     QString ComparisonCondition(const QString &pTableName, const QString &pFieldName, const QVariant &pValue,
-                                TOperator pOperator, bool &vHaving) const;
+                                TOperator pOperator, bool &vHaving);
     QString FromTableText(const TQBTableInfo &pTable) const;
 
     TQBTableList FTables;
     TQBClauseList FClauses;
     TQBFieldInfoList FFields;
     std::vector<TQBSortFieldInfo> FSortFields;
+    QList<TDAParam> FBoundValues;
     QString FDriverVersion;
     double FJetVersion = 0;
 };

@@ -171,15 +171,18 @@ QString TRWSQL::ValueToStr(const QVariant &pValue) const
         return SQLDate(pValue.toDate());
     case QMetaType::QDateTime:
         return Dialect().DateTimeLiteral(pValue.toDateTime());
-    case QMetaType::QString: {
-        const QString text = pValue.toString();
-        return SQLStaticText(IsDoubleQuoted(text) ? WithoutDoubleQuotes(text) : text);
-    }
+    case QMetaType::QString:
+        return SQLStaticText(SQLTextValue(pValue.toString()));
     case QMetaType::Bool:
         return pValue.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     default:
         return pValue.toString();
     }
+}
+
+QString SQLTextValue(const QString &pText)
+{
+    return IsDoubleQuoted(pText) ? WithoutDoubleQuotes(pText) : pText;
 }
 
 QString SQLLikePattern(const QVariant &pValue, bool pPartialSearch)

@@ -60,6 +60,8 @@ private:
     TDBMS FDBMS = dbUnknown;
 };
 
+// The text a string value stands for: surrounding double quotes are dropped.
+QString SQLTextValue(const QString &pText);
 // The LIKE pattern of a search value: "*" and "?" become "%" and "_"; a partial
 // search is wrapped in "%"; a pattern without "%" gets one appended.
 QString SQLLikePattern(const QVariant &pValue, bool pPartialSearch);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,9 @@
 enum TDBMS { dbUnknown = 0, dbMSAccess = 1, dbMSSQL = 2, dbMySQL = 3, dbMSJet = 4, dbSQLite = 5 };
 
 enum class TSQLDatePart { Day, Month, Year };
+
+// Binds a value to the statement being built; answers the placeholder to write.
+using TSQLValueBinder = std::function<QString(const QVariant &)>;
 
 class TSQLDialect
 {
@@ -53,8 +57,12 @@ public:
     virtual QString GermanDateText(const QString &pColumn) const { return pColumn; }
     // Where the kind can compare the stored date with typed digits and dots
     // ("15.08.", "2019") without converting every row: the condition that the date's
-    // German form contains them, empty when no date can. None where it cannot.
-    virtual std::optional<QString> GermanDateContains(const QString &, const QString &) const { return std::nullopt; }
+    // German form contains them, its compared values bound by pBind; empty when no
+    // date can. None where it cannot.
+    virtual std::optional<QString> GermanDateContains(const QString &, const QString &, const TSQLValueBinder &) const
+    {
+        return std::nullopt;
+    }
     // Concatenation of expressions and constants already rendered; empty where the
     // kind has none.
     virtual QString Concat(const QStringList &pPieces) const;

@@ -53,14 +53,15 @@ public:
 
     // Dates are stored as ISO text: the typed digits are compared with it by GLOB
     // at each place they can stand in "dd.mm.yyyy".
-    std::optional<QString> GermanDateContains(const QString &pColumn, const QString &pText) const override
+    std::optional<QString> GermanDateContains(const QString &pColumn, const QString &pText,
+                                              const TSQLValueBinder &pBind) const override
     {
         if (pText.contains('*') || pText.contains('?'))
             return std::nullopt;
         QStringList alternatives;
         for (qsizetype offset = 0; offset + pText.size() <= GermanDateLength; ++offset) {
             if (const QString glob = IsoGlobAt(pText, offset); !glob.isEmpty())
-                alternatives.append(QStringLiteral("%1 GLOB '%2'").arg(pColumn, glob));
+                alternatives.append(pColumn + QStringLiteral(" GLOB ") + pBind(glob));
         }
         return alternatives.isEmpty() ? QString() : '(' + alternatives.join(QStringLiteral(" OR ")) + ')';
     }

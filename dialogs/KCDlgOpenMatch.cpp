@@ -385,9 +385,15 @@ void TDlgOpenMatch::CMDelete()
     });
 }
 
+// The search values are bound, not part of the text: they follow it.
 void TDlgOpenMatch::CMShowQuery()
 {
-    ShowInfo(FDataset ? FDataset->SQL() : QString());
+    if (!FDataset)
+        return ShowInfo(QString());
+    QStringList lines{FDataset->SQL()};
+    for (const TDAParam &param : FDataset->Params())
+        lines << QStringLiteral(":%1 = %2").arg(param.Name, param.Value.toString());
+    ShowInfo(lines);
 }
 
 void TDlgOpenMatch::showEvent(QShowEvent *pEvent)

@@ -24,16 +24,17 @@ QString SearchLikePattern(const QString &pText)
     return pattern + QLatin1Char('%');
 }
 
-QString SearchLikeCondition(const TRWSQL &pSQL, const QString &pExpression, const QString &pText)
+QString SearchLikeCondition(TQueryBuilderLow &pBuilder, const QString &pExpression, const QString &pText)
 {
-    return pExpression + QStringLiteral(" LIKE ") + pSQL.SQLStaticText(SearchLikePattern(pText))
+    return pExpression + QStringLiteral(" LIKE ") + pBuilder.BindValue(SearchLikePattern(pText))
            + QStringLiteral(" ESCAPE '") + EscapeChar + QLatin1Char('\'');
 }
 
-QString GermanDateCondition(const TRWSQL &pSQL, const QString &pColumn, const QString &pText)
+QString GermanDateCondition(TQueryBuilderLow &pBuilder, const QString &pColumn, const QString &pText)
 {
-    const TSQLDialect &dialect = SQLDialect(pSQL.DBMS());
-    if (const std::optional<QString> condition = dialect.GermanDateContains(pColumn, pText))
+    const TSQLDialect &dialect = pBuilder.Dialect();
+    const auto bind = [&pBuilder](const QVariant &pValue) { return pBuilder.BindValue(pValue); };
+    if (const std::optional<QString> condition = dialect.GermanDateContains(pColumn, pText, bind))
         return *condition;
-    return SearchLikeCondition(pSQL, dialect.GermanDateText(pColumn), pText);
+    return SearchLikeCondition(pBuilder, dialect.GermanDateText(pColumn), pText);
 }

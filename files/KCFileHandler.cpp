@@ -3,6 +3,7 @@
 #include "KCLibClasses.h"
 #include "KCMatch.h"
 #include "KCSettings.h"
+#include "RWMessages.h"
 #include "RWUtils.h"
 
 #include <QFileInfo>
@@ -63,6 +64,12 @@ int TeamNumber(const TVideoTag &pTag, const TMatch &pMatch)
     if (SameKey(pTag.IDTeam(), pMatch.IDGuestTeam()))
         team = 2;
     return team;
+}
+
+QString AdjustedTextsMessage(int pCount)
+{
+    return pCount == 1 ? QStringLiteral("1 Text enthielt „;“ oder „|“ und wurde angepasst")
+                       : QStringLiteral("%1 Texte enthielten „;“ oder „|“ und wurden angepasst").arg(pCount);
 }
 
 } // namespace
@@ -150,6 +157,8 @@ bool TKickclockTaglistFile::SaveFile(const QString &pFileName) const
                     GetTagText(&tag), tag.Comment());
     }
     file.SaveEncoded(name);
+    if (const int adjusted = file.AdjustedTextCount(); adjusted > 0)
+        ShowInfo(AdjustedTextsMessage(adjusted));
     return true;
 }
 

@@ -72,8 +72,8 @@ public:
     bool LoadFile(const QString &pFileName, TKCMobileTagListLo *pTags, TPeriodArray &pPeriods,
                   QList<TSkippedTagLine> *vSkipped = nullptr) const;
     // Writes the open match's tags and period marks (format V1); asks for the file
-    // when pFileName is blank. False without tags or for a cancelled dialog. A write
-    // error throws ERWError and leaves an existing file as it was.
+    // when pFileName is blank. Says how many texts had to be adjusted to the format. False without tags or for a
+    // cancelled dialog. A write error throws ERWError and leaves an existing file as it was.
     bool SaveFile(const QString &pFileName) const;
 };
 

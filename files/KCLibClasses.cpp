@@ -115,6 +115,19 @@ void WriteFile(const QString &pFilename, const QByteArray &pContent)
             QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(pFilename, file.errorString()));
 }
 
+// The file has no escape: a separator inside a text would split it when read back,
+// a line break would start a line of its own. Look-alikes take their place.
+bool HasSeparator(const QString &pText)
+{
+    return pText.contains(u';') || pText.contains(u'|');
+}
+
+QString WritableText(const QString &pText)
+{
+    QString text = pText;
+    return text.replace(u';', u',').replace(u'|', u'/').replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
 // Every line, the last one too, ends with CR LF.
 QString JoinLines(const QStringList &pLines)
 {
@@ -283,9 +296,7 @@ QString TKCMobileFile::GetPeriodsLine() const
 
 QString TKCMobileFile::FormatTagLine(const TKCMobileTag &pTag) const
 {
-    // A line break inside the text would start a line of its own when read back.
-    QString text = JoinNonEmpty(pTag.Caption(), pTag.Comment(), QStringLiteral("|"));
-    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString text = JoinNonEmpty(WritableText(pTag.Caption()), WritableText(pTag.Comment()), QStringLiteral("|"));
     QString line;
     if (FVersion == TKCFileVersion::V1)
         line = QString::number(pTag.Time()) + u';';
@@ -303,6 +314,16 @@ QStringList TKCMobileFile::BuildLines() const
         if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
             result << trimmed;
     return result;
+}
+
+int TKCMobileFile::AdjustedTextCount() const
+{
+    int count = 0;
+    for (int i = 0; i < FTags.Count(); ++i) {
+        const TKCMobileTag &tag = *FTags.Items(i);
+        count += int(HasSeparator(tag.Caption())) + int(HasSeparator(tag.Comment()));
+    }
+    return count;
 }
 
 void TKCMobileFile::SaveEncoded(const QString &pFilename) const

@@ -93,6 +93,9 @@ public:
     // UTF-8 with byte-order mark, CR LF after every line. Does nothing for a blank
     // name or nothing to write; throws ERWError when the file cannot be written.
     void SaveEncoded(const QString &pFilename) const;
+    // Captions and comments holding ";" or "|", which the format cannot carry: they
+    // are written with "," and "/" instead.
+    int AdjustedTextCount() const;
     // The same lines in Windows-1252; false for a blank name, nothing to write
     // or a write error.
     bool Save(const QString &pFilename) const;

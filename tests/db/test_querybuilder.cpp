@@ -90,11 +90,14 @@ TEST_F(QueryBuilderTextTest, ClausesJoinedByOrFormOneGroup)
     qb.AddClause("c=3", qbOR);
     qb.AddSortField(tidTestMatches, "Datum");
     EXPECT_EQ(qb.GetQueryString(), "SELECT Spiele.*\nFROM Spiele\n"
-                                   "WHERE ((Spiele.Bezeichnung LIKE '%Ber%') OR (Spiele.Datum LIKE '%Ber%'))"
+                                   "WHERE ((Spiele.Bezeichnung LIKE :qbValue1) OR (Spiele.Datum LIKE :qbValue2))"
                                    " AND (Spiele.Datum>=#07/01/2019#) AND (Spiele.Datum<=#06/30/2020#)"
                                    " AND ((a=1) OR (b=2) OR (c=3))\n"
                                    "ORDER BY Spiele.Datum");
     EXPECT_EQ(qb.GetQueryString(false).count("ORDER BY"), 0);
+    ASSERT_EQ(qb.BoundValues().size(), 2);
+    EXPECT_EQ(qb.BoundValues()[0].Value, "%Ber%");
+    EXPECT_EQ(qb.BoundValues()[1].Value, "%Ber%");
 }
 
 TEST_F(QueryBuilderTextTest, ComparisonClausesByValueKind)
@@ -105,26 +108,32 @@ TEST_F(QueryBuilderTextTest, ComparisonClausesByValueKind)
         QVariant Value;
         TOperator Operator;
         QString Where;
+        QVariant Bound; // texts are bound, not written
     } cases[] = {
-        {"MS Jet", 12.0, opEqual, "(Tags.Wert=12.0)"},
-        {"MS Jet", 12, opGreater, "(Tags.Wert>12)"},
-        {"MS Jet", QString("O'Neil \"Ire\""), opUnEqual, "(Tags.Wert<>\"O'Neil \"\"Ire\"\"\")"},
-        {"Microsoft SQL Server", QString("O'Neil"), opEqual, "(Tags.Wert='O''Neil')"},
-        {"MS Jet", true, opEqual, "(Tags.Wert)"},
-        {"MS Jet", false, opEqual, "(NOT Tags.Wert)"},
-        {"MS Jet", false, opUnEqual, "(Tags.Wert)"},
-        {"Microsoft SQL Server", true, opEqual, "(Tags.Wert=1)"},
-        {"Microsoft SQL Server", true, opUnEqual, "(Tags.Wert<>1)"},
-        {"MS Jet", QVariant(), opEqual, "(ISNULL(Tags.Wert))"},
-        {"MS Jet", QVariant(), opUnEqual, "(NOT ISNULL(Tags.Wert))"},
-        {"MS Jet", 3, opEqualLess, "(Tags.Wert<=3)"},
-        {"MS Jet", 3, opLess, "(Tags.Wert<3)"},
+        {"MS Jet", 12.0, opEqual, "(Tags.Wert=12.0)", {}},
+        {"MS Jet", 12, opGreater, "(Tags.Wert>12)", {}},
+        {"MS Jet", QString("O'Neil \"Ire\""), opUnEqual, "(Tags.Wert<>:qbValue1)", QString("O'Neil \"Ire\"")},
+        {"Microsoft SQL Server", QString("O'Neil"), opEqual, "(Tags.Wert=:qbValue1)", QString("O'Neil")},
+        {"MySQL", QString("\"quoted\""), opEqual, "(Tags.Wert=:qbValue1)", QString("quoted")},
+        {"MS Jet", true, opEqual, "(Tags.Wert)", {}},
+        {"MS Jet", false, opEqual, "(NOT Tags.Wert)", {}},
+        {"MS Jet", false, opUnEqual, "(Tags.Wert)", {}},
+        {"Microsoft SQL Server", true, opEqual, "(Tags.Wert=1)", {}},
+        {"Microsoft SQL Server", true, opUnEqual, "(Tags.Wert<>1)", {}},
+        {"MS Jet", QVariant(), opEqual, "(ISNULL(Tags.Wert))", {}},
+        {"MS Jet", QVariant(), opUnEqual, "(NOT ISNULL(Tags.Wert))", {}},
+        {"MS Jet", 3, opEqualLess, "(Tags.Wert<=3)", {}},
+        {"MS Jet", 3, opLess, "(Tags.Wert<3)", {}},
     };
     for (const auto &c : cases) {
         TQueryBuilder &qb = Builder(c.DBMSName);
         qb.AddTable(tidTestTags);
         qb.AddClause("Tags", "Wert", c.Value, c.Operator);
         EXPECT_EQ(qb.SQLWhere(), "WHERE " + c.Where) << c.Value.toString().toStdString();
+        ASSERT_EQ(qb.BoundValues().size(), c.Bound.isNull() ? 0 : 1) << c.Value.toString().toStdString();
+        if (!c.Bound.isNull()) {
+            EXPECT_EQ(qb.BoundValues()[0].Value, c.Bound);
+        }
     }
 }
 
@@ -171,7 +180,11 @@ TEST_F(QueryBuilderTextTest, LeftJoinChainAndFilterItems)
     qb.AddFilterItem(inactive);
     EXPECT_EQ(qb.SQLFrom(),
               "FROM (Tags LEFT JOIN Teams ON Teams.ID=Tags.IDTeam) LEFT JOIN Spiele ON Spiele.ID=Tags.IDMatch");
-    EXPECT_EQ(qb.SQLWhere(), "WHERE (Spiele.Bezeichnung=\"Derby\") AND (Tags.Position>0)");
+    EXPECT_EQ(qb.SQLWhere(), "WHERE (Spiele.Bezeichnung=:qbValue1) AND (Tags.Position>0)");
+    TDAQuery query;
+    qb.DefineQuery(&query);
+    ASSERT_EQ(query.Params().size(), 1);
+    EXPECT_EQ(query.FindParam("qbValue1")->Value, "Derby") << "the query gets the bound value";
 }
 
 TEST_F(QueryBuilderTextTest, AggregatesGroupAndHaving)

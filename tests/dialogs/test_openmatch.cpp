@@ -193,6 +193,13 @@ TEST_F(OpenMatchTest, ShowQueryTellsTheStatement)
     ASSERT_EQ(FMessages.Requests.size(), 1);
     EXPECT_TRUE(FMessages.Requests[0].Text.startsWith("SELECT")) << FMessages.Requests[0].Text.toStdString();
     EXPECT_TRUE(FMessages.Requests[0].Text.contains("ORDER BY")) << FMessages.Requests[0].Text.toStdString();
+
+    dialog.SetSearchValue("Hertha");
+    QTest::keySequence(&dialog, QKeySequence("Ctrl+Shift+I"));
+    ASSERT_EQ(FMessages.Requests.size(), 2);
+    EXPECT_TRUE(FMessages.Requests[1].Text.contains(" LIKE :qbValue1 ESCAPE '!'"))
+        << FMessages.Requests[1].Text.toStdString();
+    EXPECT_TRUE(FMessages.Requests[1].Text.endsWith("\n:qbValue1 = %Hertha% !")) << "the bound search value follows";
 }
 
 class TListExporterSpy : public IGridExporter

@@ -35,19 +35,28 @@ TEST(SearchLikePatternTest, EscapesWhatLikeWouldReadAndKeepsWildcards)
         EXPECT_EQ(SearchLikePattern(c.text), c.pattern) << c.text;
 }
 
-TEST(SearchLikePatternTest, ConditionQuotesTheTextAsAValue)
+// The condition with each bound value written in its place, as the engine compares it.
+QString WithBoundValues(const TQueryBuilderLow &pBuilder, QString pCondition)
 {
-    TRWSQL sql;
-    sql.SetDBMS(dbSQLite);
-    EXPECT_EQ(SearchLikeCondition(sql, "Spiele.Bezeichnung", "O'Brien"),
-              "Spiele.Bezeichnung LIKE '%O''Brien%' ESCAPE '!'");
+    const QList<TDAParam> &values = pBuilder.BoundValues();
+    for (auto value = values.crbegin(); value != values.crend(); ++value) // ":qbValue10" before ":qbValue1"
+        pCondition.replace(':' + value->Name, '\'' + value->Value.toString() + '\'');
+    return pCondition;
+}
+
+TEST(SearchLikePatternTest, ConditionBindsTheTextAsAValue)
+{
+    TQueryBuilderLow builder;
+    builder.SetDBMS(dbSQLite);
+    const QString text = QString("O'Brien \"\\ ") + QChar(0) + "; --";
+    EXPECT_EQ(SearchLikeCondition(builder, "Spiele.Bezeichnung", text), "Spiele.Bezeichnung LIKE :qbValue1 ESCAPE '!'");
+    ASSERT_EQ(builder.BoundValues().size(), 1);
+    EXPECT_EQ(builder.BoundValues()[0].Value, '%' + text + '%') << "the text as it stands";
 }
 
 // "#" stands for the GLOB wildcard "?" below, which C++ would read as part of trigraphs.
 TEST(GermanDateConditionTest, ComparesTheStoredIsoTextWhereTheTypedDigitsCanStand)
 {
-    TRWSQL sql;
-    sql.SetDBMS(dbSQLite);
     const struct
     {
         const char *text;
@@ -64,9 +73,16 @@ TEST(GermanDateConditionTest, ComparesTheStoredIsoTextWhereTheTypedDigitsCanStan
         {"15.08.20199", ""},
         {"1,5", ""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(GermanDateCondition(sql, "Datum", c.text), QString(c.condition).replace('#', '?')) << c.text;
-    EXPECT_EQ(GermanDateCondition(sql, "Datum", "15.*.2019"),
+    for (const auto &c : cases) {
+        TQueryBuilderLow builder;
+        builder.SetDBMS(dbSQLite);
+        const QString condition = GermanDateCondition(builder, "Datum", c.text);
+        EXPECT_FALSE(condition.contains('\'')) << "values are bound: " << condition.toStdString();
+        EXPECT_EQ(WithBoundValues(builder, condition), QString(c.condition).replace('#', '?')) << c.text;
+    }
+    TQueryBuilderLow builder;
+    builder.SetDBMS(dbSQLite);
+    EXPECT_EQ(WithBoundValues(builder, GermanDateCondition(builder, "Datum", "15.*.2019")),
               "strftime('%d.%m.%Y', Datum) LIKE '%15.%.2019%' ESCAPE '!'")
         << "wildcards compare the converted text";
 }

@@ -276,6 +276,80 @@ TEST_F(FileHandlerTest, ExportedTagsReadBackAtTheirVideoPositions)
     }
 }
 
+// The format has no escape: separators inside a text are written as look-alikes, so
+// every line reads back as one tag with the text the user sees, and a text never
+// becomes a period or version line. The export says how many texts it adjusted.
+TEST_F(FileHandlerTest, TextsWithSeparatorsReadBackAsOneTagWithLookAlikes)
+{
+    const struct
+    {
+        const char *Path, *Caption, *Comment;
+        const char *ReadCaption, *ReadComment;
+        int Adjusted;
+    } cases[] = {
+        {"", "Angriff; über links", "", "Angriff, über links", "", 1},
+        {"", "Ecke", "a|b", "Ecke", "a/b", 1},
+        {"", "A|B", "", "A/B", "", 1},
+        {"", "Tor;;Abseits", "x;y|z", "Tor,,Abseits", "x,y/z", 2},
+        {"", ";Ecke|", "|", ",Ecke/", "/", 2},
+        {"", "#60000;1", "#", "#60000,1", "#", 1},
+        {"", "!V2", "!V1", "!V2", "!V1", 0},
+        {"", "#", "", "#", "", 0},
+        {"Angriff|Konter", "Flanke", "", "Angriff/Konter\\Flanke", "", 1},
+        {"", "Foul", "zwei\r\nZeilen", "Foul", "zwei  Zeilen", 0},
+        {"", "Tor", "schön", "Tor", "schön", 0},
+    };
+    int adjusted = 0;
+    int position = 754000;
+    for (const auto &c : cases) {
+        TVideoTag *tag = Handler.Tags().AddPosition(position += 1000, c.Caption, c.Comment, 1, QVariant());
+        TreePaths.Paths[tag] = c.Path;
+        adjusted += c.Adjusted;
+    }
+    Handler.Tags().AddPosition(3700000, "Ende", "", 2, QVariant());
+    ASSERT_TRUE(File.SaveFile(PathOf("texts.tl")));
+
+    TKCMobileFile reread;
+    ASSERT_TRUE(reread.Load(PathOf("texts.tl")));
+    EXPECT_EQ(reread.Version(), TKCFileVersion::V1) << "no text became a version line";
+    TPeriodArray marks;
+    reread.GetPeriods(marks);
+    EXPECT_EQ(marks, Handler.Match().Periods) << "no text became a period line";
+    ASSERT_EQ(reread.Tags().Count(), int(std::size(cases)) + 1);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TKCMobileTag &read = *reread.Tags().Items(i);
+        SCOPED_TRACE(cases[i].Caption);
+        EXPECT_EQ(read.Caption(), QString::fromUtf8(cases[i].ReadCaption));
+        EXPECT_EQ(read.Comment(), QString::fromUtf8(cases[i].ReadComment));
+        EXPECT_EQ(read.Time(), 755000 + i * 1000);
+        EXPECT_EQ(read.PeriodTime(), 695000 + i * 1000);
+        EXPECT_EQ(read.Period(), 1);
+        EXPECT_EQ(read.Team(), 1);
+    }
+    const TKCMobileTag &last = *reread.Tags().Items(int(std::size(cases)));
+    EXPECT_EQ(last.Caption(), "Ende");
+    EXPECT_EQ(last.Time(), 3700000) << "the tag after them is read in the same format";
+    EXPECT_EQ(last.Team(), 2);
+
+    ASSERT_EQ(Messages.Requests.size(), 1);
+    EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Info);
+    EXPECT_EQ(Messages.Requests[0].Text,
+              QStringLiteral("%1 Texte enthielten „;“ oder „|“ und wurden angepasst !").arg(adjusted));
+
+    Messages.Requests.clear();
+    Handler.Tags().Clear();
+    Handler.Tags().AddPosition(754000, "Ecke", "kurz; scharf", 1, QVariant());
+    ASSERT_TRUE(File.SaveFile(PathOf("one.tl")));
+    ASSERT_EQ(Messages.Requests.size(), 1);
+    EXPECT_EQ(Messages.Requests[0].Text, "1 Text enthielt „;“ oder „|“ und wurde angepasst !");
+
+    Messages.Requests.clear();
+    Handler.Tags().Clear();
+    Handler.Tags().AddPosition(754000, "Ecke", "kurz, scharf", 1, QVariant());
+    ASSERT_TRUE(File.SaveFile(PathOf("clean.tl")));
+    EXPECT_TRUE(Messages.Requests.isEmpty()) << "nothing adjusted, nothing said";
+}
+
 TEST_F(FileHandlerTest, AWriteErrorIsReportedAndKeepsTheExistingFile)
 {
     for (int i = 0; i < 2000; ++i)
