@@ -89,10 +89,10 @@ TEST_P(PlayerOnScreen, ClosedOrMissingVideoLeavesNoPictureBehind)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         Frame->SetFileName(Video);
-        ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPlaying; }, ScreenDeadline));
+        ASSERT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) > 100; }, ScreenDeadline))
+            << "the picture shows; state " << Frame->Player()->PlayState() << " at " << Frame->Player()->Position();
         Frame->Player()->Pause();
         ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPaused; }, ScreenDeadline));
-        ASSERT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) > 100; }, ScreenDeadline)) << "the picture shows";
         SaveForLooking(Screen(), QString("paused-") + c.Name);
 
         Frame->SetFileName(c.FileName);

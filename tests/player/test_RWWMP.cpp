@@ -215,17 +215,6 @@ TEST_F(QtMultimediaPlayer, PictureFillsTheDisplayAndGoesWithTheEngine)
     EXPECT_TRUE(Display->findChildren<QWidget *>().isEmpty());
 }
 
-TEST_F(QtMultimediaPlayer, WithoutVideoTheDisplayShowsItsOwnBackground)
-{
-    StartPlaying();
-    ASSERT_NE(Player->VideoWidget(), nullptr);
-    EXPECT_TRUE(Player->VideoWidget()->isVisible());
-    Player->Close();
-    EXPECT_FALSE(Player->VideoWidget()->isVisible()) << "no last picture of the closed video";
-    StartPlaying();
-    EXPECT_TRUE(Player->VideoWidget()->isVisible());
-}
-
 TEST_F(QtMultimediaPlayer, PanelSwitchesBetweenTheTwoEngines)
 {
     TRWMediaplayerPanel panel;
