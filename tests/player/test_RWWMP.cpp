@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 
@@ -213,6 +215,15 @@ TEST_F(QtMultimediaPlayer, PictureFillsTheDisplayAndGoesWithTheEngine)
     Player.reset();
     EXPECT_TRUE(picture.isNull());
     EXPECT_TRUE(Display->findChildren<QWidget *>().isEmpty());
+}
+
+TEST_F(QtMultimediaPlayer, ClosedVideoLeavesNoPictureBehind)
+{
+    StartPlaying();
+    QVideoSink *sink = Player->VideoWidget()->videoSink();
+    ASSERT_TRUE(WaitUntil([&] { return sink->videoFrame().isValid(); }));
+    Player->Close();
+    EXPECT_TRUE(WaitUntil([&] { return !sink->videoFrame().isValid(); }));
 }
 
 TEST_F(QtMultimediaPlayer, PanelSwitchesBetweenTheTwoEngines)
