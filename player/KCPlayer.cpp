@@ -210,9 +210,6 @@ void TFrameMediaplayer::LayOutBar()
     bar->addStretch(1);
     bar->addWidget(lblValPosition, 0, Qt::AlignBottom);
     bar->addWidget(lblMatchclock, 0, Qt::AlignBottom);
-    // Every control is still shown here: the bar keeps room for all of them, so the
-    // window's smallest size does not change with what the video shows.
-    pnControl->setMinimumWidth(bar->minimumSize().width());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -337,7 +337,6 @@ QList<QPair<QString, QRect>> VisibleBarControls(const TFrameMediaplayer &pFrame)
 
 TEST_F(FrameMediaplayer, PlayerBarKeepsItsControlsApartDownToItsSmallestWidth)
 {
-    const int smallestWithoutVideo = Frame->minimumSizeHint().width();
     // Everything the bar can show at once: mark and snapshot buttons, rates, position
     // and match clock.
     Frame->SetOnAddTimemark([](QObject *, int) {});
@@ -356,8 +355,7 @@ TEST_F(FrameMediaplayer, PlayerBarKeepsItsControlsApartDownToItsSmallestWidth)
 
     QCoreApplication::processEvents(); // the buttons just shown take their room
     const int smallest = Frame->minimumSizeHint().width();
-    EXPECT_LE(smallest, 680) << "fits beside the sidebar in the smallest main window";
-    EXPECT_GE(smallestWithoutVideo, smallest) << "the smallest width does not grow with the video";
+    EXPECT_LE(smallest, 640) << "fits beside the sidebar in the smallest main window";
     for (const int width : {smallest, smallest + 37, 1200}) {
         SCOPED_TRACE(width);
         Frame->resize(width, 382);
