@@ -125,9 +125,6 @@ void TRWWMP::DoSetFileName(const QString &value)
     FPendingPosition = -1;
     FErrorShown = false;
     FPlayer->setSource(IsBlank(value) ? QUrl() : QUrl::fromLocalFile(value));
-    // Without a video the display shows its own background, not a last picture.
-    if (FVideoWidget)
-        FVideoWidget->setVisible(Parent() && !IsBlank(value));
 }
 
 QString TRWWMP::DoGetFileName() const

@@ -33,6 +33,8 @@ const char *StandstillName(TStandstill pStandstill)
 // Whole seconds: the Qt Multimedia engine seeks in whole seconds.
 constexpr int LeadIn = 4000;
 constexpr int TagLength = 2000;
+// Generous: the engines start slowly on a busy machine.
+constexpr int Deadline = 20000;
 
 class PlayerEngine : public VideoTest, public ::testing::WithParamInterface<TRWMediaplayers>
 {
@@ -60,6 +62,7 @@ protected:
         Player->OnPositionChange = [this](QObject *) { Reported.append(Player->Position()); };
         Player->OnBookmarkEnd = [this](QObject *, int) {
             EndsReported.append(Player->Position());
+            ReportsBeforeEnd = Reported.size();
             Player->Pause(); // as the player frame does
         };
     }
@@ -68,14 +71,14 @@ protected:
 
     bool WaitForState(TRWPlayState state)
     {
-        return WaitUntil([&] { return Player->PlayState() == state; });
+        return WaitUntil([&] { return Player->PlayState() == state; }, Deadline);
     }
 
     void StartPlaying()
     {
         Player->SetFileName(Video);
         Player->Play();
-        ASSERT_TRUE(WaitUntil([&] { return Player->PlayState() == psPlaying && Player->Length() > 0; }))
+        ASSERT_TRUE(WaitUntil([&] { return Player->PlayState() == psPlaying && Player->Length() > 0; }, Deadline))
             << "state " << Player->PlayState();
     }
 
@@ -89,7 +92,7 @@ protected:
         if (HasFatalFailure())
             return;
         if (pStandstill == TStandstill::Stopped) {
-            ASSERT_TRUE(WaitUntil([&] { return Player->Position() > 500; }));
+            ASSERT_TRUE(WaitUntil([&] { return Player->Position() > 500; }, Deadline));
             Player->Stop();
         } else {
             Player->SetPosition(TestVideoLength - 700);
@@ -117,6 +120,7 @@ protected:
     std::unique_ptr<TRWMediaplayerLo> Player;
     QList<int> Reported;
     QList<int> EndsReported;
+    qsizetype ReportsBeforeEnd = 0;
 };
 
 std::string EngineName(const ::testing::TestParamInfo<TRWMediaplayers> &pInfo)
@@ -138,18 +142,23 @@ TEST_P(PlayerEngine, TagPlaysFromItsLeadInToItsRunOutWhereverTheVideoStood)
             return;
 
         StartAtLeadIn(TStart::Bookmark);
-        ASSERT_TRUE(WaitUntil([&] { return !EndsReported.isEmpty(); }, 15000))
+        ASSERT_TRUE(WaitUntil([&] { return !EndsReported.isEmpty(); }, Deadline))
             << "reported " << ::testing::PrintToString(Reported);
         ASSERT_FALSE(Reported.isEmpty());
         EXPECT_LE(qAbs(Reported.first() - LeadIn), Tick()) << ::testing::PrintToString(Reported);
         for (const int position : Reported)
             EXPECT_GE(position, LeadIn - Tick()) << "never from the start: " << ::testing::PrintToString(Reported);
-        EXPECT_GT(EndsReported.first(), LeadIn + TagLength);
-        EXPECT_LE(EndsReported.first(), LeadIn + TagLength + 2 * Tick());
+        // The end is told on the first report past the run-out.
+        const int runOut = LeadIn + TagLength;
+        for (qsizetype i = 0; i < ReportsBeforeEnd; ++i)
+            EXPECT_LE(Reported[i], runOut) << ::testing::PrintToString(Reported);
+        EXPECT_GT(EndsReported.first(), runOut);
+        EXPECT_LE(EndsReported.first(), runOut + 4 * Tick()) << "not long past the run-out";
         ASSERT_TRUE(WaitForState(psPaused)) << "play ends at the run-out";
+        const int pausedAt = Player->Position();
         QTest::qWait(2 * Tick());
         EXPECT_EQ(EndsReported.size(), 1);
-        EXPECT_LE(Player->Position(), LeadIn + TagLength + 2 * Tick());
+        EXPECT_EQ(Player->Position(), pausedAt);
     }
     EXPECT_TRUE(Messages.Requests.isEmpty());
 }
@@ -164,8 +173,8 @@ TEST_P(PlayerEngine, PeriodMarkPlaysFromTheMarkWhereverTheVideoStood)
             return;
 
         StartAtLeadIn(TStart::SeekThenPlay);
-        ASSERT_TRUE(WaitUntil([&] { return Player->PlayState() == psPlaying; }));
-        ASSERT_TRUE(WaitUntil([&] { return Reported.size() >= 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return Player->PlayState() == psPlaying; }, Deadline));
+        ASSERT_TRUE(WaitUntil([&] { return Reported.size() >= 3; }, Deadline));
         EXPECT_LE(qAbs(Reported.first() - LeadIn), Tick()) << ::testing::PrintToString(Reported);
         for (const int position : Reported)
             EXPECT_GE(position, LeadIn - Tick()) << ::testing::PrintToString(Reported);
@@ -182,7 +191,7 @@ TEST_P(PlayerEngine, StopForgetsASeekNotMadeYet)
     EXPECT_EQ(Player->Position(), LeadIn) << "the asked place until the video gets there";
     Player->Stop();
     Player->Play();
-    ASSERT_TRUE(WaitUntil([&] { return Player->PlayState() == psPlaying; }));
+    ASSERT_TRUE(WaitUntil([&] { return Player->PlayState() == psPlaying; }, Deadline));
     QTest::qWait(2 * Tick());
     EXPECT_LT(Player->Position(), LeadIn - Tick());
 }

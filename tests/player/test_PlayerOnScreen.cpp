@@ -1,5 +1,5 @@
 // The picture as the user sees it: these tests need an X server (CTest starts them under
-// xvfb-run), because the engines draw into real windows there, past Qt's painting.
+// xvfb-run), because libvlc draws into a real window there, past Qt's painting.
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "PlayerTestSupport.h"
@@ -89,10 +89,10 @@ TEST_P(PlayerOnScreen, ClosedOrMissingVideoLeavesNoPictureBehind)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         Frame->SetFileName(Video);
-        ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPlaying; }, ScreenDeadline));
+        ASSERT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) > 100; }, ScreenDeadline))
+            << "the picture shows; state " << Frame->Player()->PlayState() << " at " << Frame->Player()->Position();
         Frame->Player()->Pause();
         ASSERT_TRUE(WaitUntil([&] { return Frame->Player()->PlayState() == psPaused; }, ScreenDeadline));
-        ASSERT_TRUE(WaitUntil([&] { return ColouredPixels(Screen()) > 100; }, ScreenDeadline)) << "the picture shows";
         SaveForLooking(Screen(), QString("paused-") + c.Name);
 
         Frame->SetFileName(c.FileName);
@@ -102,4 +102,5 @@ TEST_P(PlayerOnScreen, ClosedOrMissingVideoLeavesNoPictureBehind)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, PlayerOnScreen, ::testing::Values(mpVLC, mpWMP), EngineName);
+// The Qt Multimedia picture is a Qt widget that Qt paints itself (see test_RWWMP).
+INSTANTIATE_TEST_SUITE_P(DrawingPastQt, PlayerOnScreen, ::testing::Values(mpVLC), EngineName);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 
@@ -215,15 +217,13 @@ TEST_F(QtMultimediaPlayer, PictureFillsTheDisplayAndGoesWithTheEngine)
     EXPECT_TRUE(Display->findChildren<QWidget *>().isEmpty());
 }
 
-TEST_F(QtMultimediaPlayer, WithoutVideoTheDisplayShowsItsOwnBackground)
+TEST_F(QtMultimediaPlayer, ClosedVideoLeavesNoPictureBehind)
 {
     StartPlaying();
-    ASSERT_NE(Player->VideoWidget(), nullptr);
-    EXPECT_TRUE(Player->VideoWidget()->isVisible());
+    QVideoSink *sink = Player->VideoWidget()->videoSink();
+    ASSERT_TRUE(WaitUntil([&] { return sink->videoFrame().isValid(); }));
     Player->Close();
-    EXPECT_FALSE(Player->VideoWidget()->isVisible()) << "no last picture of the closed video";
-    StartPlaying();
-    EXPECT_TRUE(Player->VideoWidget()->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !sink->videoFrame().isValid(); }));
 }
 
 TEST_F(QtMultimediaPlayer, PanelSwitchesBetweenTheTwoEngines)
