@@ -1,16 +1,15 @@
 #include "KCPlayer.h"
 
 #include "KCSettings.h"
+#include "RWDesignFont.h"
 #include "RWImageList.h"
 #include "RWTickTextSlider.h"
 #include "RWUtils.h"
 #include "RWVLC.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,14 +52,6 @@ QString HourMinSec(int seconds)
     int secs = 0;
     SplitHourMinSec(seconds, hours, minutes, secs);
     return QString::asprintf("%d:%.2d:%.2d", hours, minutes, secs);
-}
-
-// The desktop's small font; where it names none, Qt answers with a font larger than
-// the one the desktop uses for everything, which is then the floor.
-int SmallestReadablePixels()
-{
-    const QFontInfo small(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
-    return qMin(small.pixelSize(), QFontInfo(QApplication::font()).pixelSize());
 }
 
 // A label of fixed size that shows its caption and every text like the samples in full.
@@ -181,7 +172,9 @@ void TFrameMediaplayer::CreateStatusControls()
     tbPlayRate->setRange(-2, 2);
     tbPlayRate->setPageStep(1);
     QFont tickFont = tbPlayRate->font();
-    tickFont.setPixelSize(qMax(TickTextPixels, SmallestReadablePixels()));
+    tickFont.setPixelSize(TickTextPixels);
+    if (QFontInfo(tickFont).pointSizeF() < SmallFontPointSize())
+        tickFont.setPointSizeF(SmallFontPointSize());
     tbPlayRate->setFont(tickFont);
     tbPlayRate->TickText = &TFrameMediaplayer::PlayRateTickText;
     tbPlayRate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,14 +1,13 @@
 #include "KCPlayer.h"
 #include "KCSettings.h"
 #include "PlayerTestSupport.h"
+#include "RWDesignFont.h"
 #include "RWVLC.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -377,8 +376,6 @@ TEST_F(FrameMediaplayer, PlayerBarKeepsItsControlsApartDownToItsSmallestWidth)
 
 TEST_F(FrameMediaplayer, NoTextOfTheBarIsSmallerThanTheDesktopsSmallFont)
 {
-    const int smallest = qMin(QFontInfo(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont)).pixelSize(),
-                              QFontInfo(QApplication::font()).pixelSize());
     for (const char *name : {"tbPlayRate", "lblValPosition", "lblMatchclock"})
-        EXPECT_GE(QFontInfo(Control<QWidget>(name)->font()).pixelSize(), smallest) << name;
+        EXPECT_GE(QFontInfo(Control<QWidget>(name)->font()).pointSizeF(), SmallFontPointSize() - 0.01) << name;
 }
