@@ -25,7 +25,7 @@
 namespace {
 
 const QString NotStored = QStringLiteral(
-    "Das Spiel \"Heim - Gast\" konnte nicht gespeichert werden und bleibt mit allen Änderungen geöffnet !");
+    "Das Spiel \"Heim - Gast\" konnte nicht gespeichert werden und bleibt mit allen Änderungen geöffnet!");
 const QString Locked = QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm oder eine andere Verbindung "
                                       "greift gerade auf sie zu. Bitte später erneut versuchen.\n\n"
                                       "Meldung der Datenbank: database is locked");

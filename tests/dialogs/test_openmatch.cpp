@@ -199,7 +199,7 @@ TEST_F(OpenMatchTest, ShowQueryTellsTheStatement)
     ASSERT_EQ(FMessages.Requests.size(), 2);
     EXPECT_TRUE(FMessages.Requests[1].Text.contains(" LIKE :qbValue1 ESCAPE '!'"))
         << FMessages.Requests[1].Text.toStdString();
-    EXPECT_TRUE(FMessages.Requests[1].Text.endsWith("\n:qbValue1 = %Hertha% !")) << "the bound search value follows";
+    EXPECT_TRUE(FMessages.Requests[1].Text.endsWith("\n:qbValue1 = %Hertha%!")) << "the bound search value follows";
 }
 
 class TListExporterSpy : public IGridExporter

@@ -334,14 +334,14 @@ TEST_F(FileHandlerTest, TextsWithSeparatorsReadBackAsOneTagWithLookAlikes)
     ASSERT_EQ(Messages.Requests.size(), 1);
     EXPECT_EQ(Messages.Requests[0].Kind, TMessageKind::Info);
     EXPECT_EQ(Messages.Requests[0].Text,
-              QStringLiteral("%1 Texte enthielten „;“ oder „|“ und wurden angepasst !").arg(adjusted));
+              QStringLiteral("%1 Texte enthielten „;“ oder „|“ und wurden angepasst!").arg(adjusted));
 
     Messages.Requests.clear();
     Handler.Tags().Clear();
     Handler.Tags().AddPosition(754000, "Ecke", "kurz; scharf", 1, QVariant());
     ASSERT_TRUE(File.SaveFile(PathOf("one.tl")));
     ASSERT_EQ(Messages.Requests.size(), 1);
-    EXPECT_EQ(Messages.Requests[0].Text, "1 Text enthielt „;“ oder „|“ und wurde angepasst !");
+    EXPECT_EQ(Messages.Requests[0].Text, "1 Text enthielt „;“ oder „|“ und wurde angepasst!");
 
     Messages.Requests.clear();
     Handler.Tags().Clear();

@@ -146,8 +146,8 @@ protected:
 };
 
 const QString CompletedText = QStringLiteral(
-    "Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte Anwendung neu starten !");
-const QString UndoneText = QStringLiteral("Ein unterbrochenes Update wurde rückgängig gemacht !");
+    "Ein unterbrochenes Update wurde fertig installiert.\n\nZur Fertigstellung bitte Anwendung neu starten!");
+const QString UndoneText = QStringLiteral("Ein unterbrochenes Update wurde rückgängig gemacht!");
 
 enum class TAfterKill { Nothing, StagedFileLost, UndoHadBegun };
 
