@@ -45,15 +45,20 @@ void WriteFile(const QString &fileName, const QByteArray &content)
     file.write(content);
 }
 
+void WriteOldProgram(const QString &fileName)
+{
+    WriteFile(fileName, "old program");
+    QFile::setPermissions(fileName, QFile::permissions(fileName) | QFile::ExeOwner | QFile::ExeUser);
+    QFile program(fileName);
+    ASSERT_TRUE(program.open(QIODevice::Append));
+    program.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), QFileDevice::FileModificationTime);
+}
+
 void WebUpdateTest::SetUp()
 {
     SetMakerUpdateKey(Keys.PublicBase64());
     ProgramFile = ProgramFilePath();
-    WriteFile(ProgramFile, "old program");
-    QFile::setPermissions(ProgramFile, QFile::permissions(ProgramFile) | QFile::ExeOwner | QFile::ExeUser);
-    QFile program(ProgramFile);
-    ASSERT_TRUE(program.open(QIODevice::Append));
-    program.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), QFileDevice::FileModificationTime);
+    WriteOldProgram(ProgramFile);
     WriteFile(Dir.FilePath("readme.txt"), "old readme");
 }
 

@@ -28,6 +28,8 @@ QString Sha256Text(const QByteArray &content);
 QMap<QString, QString> Snapshot(const QString &folder);
 QByteArray ReadAll(const QString &fileName);
 void WriteFile(const QString &fileName, const QByteArray &content);
+// The installed program before an update: executable, dated 1 March 2026.
+void WriteOldProgram(const QString &fileName);
 
 class WebUpdateTest : public ::testing::Test
 {

@@ -82,11 +82,7 @@ protected:
     void SetUp() override
     {
         ProgramFile = ProgramFilePath();
-        WriteFile(ProgramFile, "old program");
-        QFile::setPermissions(ProgramFile, QFile::permissions(ProgramFile) | QFile::ExeOwner | QFile::ExeUser);
-        QFile program(ProgramFile);
-        ASSERT_TRUE(program.open(QIODevice::Append));
-        program.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), QFileDevice::FileModificationTime);
+        WriteOldProgram(ProgramFile);
         WriteFile(Backup, "older backup");
         WriteFile(Dir.FilePath("readme.txt"), "old readme");
         WriteFile(Dir.FilePath("readme2.txt"), "a file");
