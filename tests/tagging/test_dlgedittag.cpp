@@ -35,6 +35,20 @@ protected:
         QTest::keyClicks(edit, pText);
     }
 
+    // Shows the tag, checks its time fields, types what is given and takes the values back.
+    void EditTime(TVideoTag &pTag, const QString &pShownMinutes, const QString &pShownSeconds,
+                  const QString &pTypedMinutes, const QString &pTypedSeconds, const char *pName)
+    {
+        Dialog.SetValues(pTag);
+        EXPECT_EQ(Text("edPosMinute"), pShownMinutes) << pName;
+        EXPECT_EQ(Text("edPosSekunde"), pShownSeconds) << pName;
+        if (!pTypedMinutes.isEmpty())
+            Type("edPosMinute", pTypedMinutes);
+        if (!pTypedSeconds.isEmpty())
+            Type("edPosSekunde", pTypedSeconds);
+        Dialog.GetValues(pTag);
+    }
+
     TTwoTeamMatch Data;
     TDlgEditTag Dialog;
 };
@@ -63,14 +77,7 @@ TEST_F(DlgEditTagTest, TimeFieldsShowMinutesAndSecondsAndKeepTheExactTimeUntilCh
     for (const TCase &c : cases) {
         TVideoTag tag(&Data.Tags);
         tag.SetTime(c.Position, -1);
-        Dialog.SetValues(tag);
-        EXPECT_EQ(Text("edPosMinute"), c.ShownMinutes) << c.Name;
-        EXPECT_EQ(Text("edPosSekunde"), c.ShownSeconds) << c.Name;
-        if (!c.TypedMinutes.isEmpty())
-            Type("edPosMinute", c.TypedMinutes);
-        if (!c.TypedSeconds.isEmpty())
-            Type("edPosSekunde", c.TypedSeconds);
-        Dialog.GetValues(tag);
+        EditTime(tag, c.ShownMinutes, c.ShownSeconds, c.TypedMinutes, c.TypedSeconds, c.Name);
         EXPECT_EQ(tag.PositionType(), ptAbsolute) << c.Name;
         EXPECT_EQ(tag.Position(), c.ExpectedPosition) << c.Name;
     }
@@ -122,15 +129,8 @@ TEST_F(DlgEditTagTest, WithPeriodMarksTheFieldsShowAndTakeTheMatchClock)
             tag.SetPeriodTime(c.Time, c.Period);
         else
             tag.SetTime(c.Kind == ptAbsolute ? c.Time : -1, c.Kind == ptKickclock ? c.Time : -1);
-        Dialog.SetValues(tag);
+        EditTime(tag, c.ShownMinutes, c.ShownSeconds, c.TypedMinutes, c.TypedSeconds, c.Name);
         EXPECT_EQ(Text("lblPosition"), c.Label) << c.Name;
-        EXPECT_EQ(Text("edPosMinute"), c.ShownMinutes) << c.Name;
-        EXPECT_EQ(Text("edPosSekunde"), c.ShownSeconds) << c.Name;
-        if (!c.TypedMinutes.isEmpty())
-            Type("edPosMinute", c.TypedMinutes);
-        if (!c.TypedSeconds.isEmpty())
-            Type("edPosSekunde", c.TypedSeconds);
-        Dialog.GetValues(tag);
         EXPECT_EQ(tag.PositionType(), c.Kind) << c.Name << ": the kind of the time stays";
         const int times[] = {tag.Position(), tag.Kickclock(), tag.PeriodTime()};
         EXPECT_EQ(times[c.Kind], c.ExpectedTime) << c.Name;
