@@ -393,7 +393,9 @@ QString ODBCConnectionText(const TODBCEntries &entries)
     QStringList parts;
     for (const auto &[name, value] : entries) {
         const bool braced = value.startsWith('{') && value.endsWith('}');
-        parts.append(name + '=' + (!braced && value.contains(';') ? '{' + value + '}' : value));
+        // Inside braces the driver reads "}}" as one "}".
+        parts.append(name + '='
+                     + (!braced && value.contains(';') ? '{' + QString(value).replace('}', "}}") + '}' : value));
     }
     return parts.join(';');
 }

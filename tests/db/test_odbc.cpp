@@ -71,6 +71,7 @@ TEST(ODBCRouteTest, ConnectionStringsLeadToTheirODBCEntries)
         {"Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=h\";User ID=u",
          "DRIVER={MariaDB Unicode};SERVER=h;UID=u"},
         {"DSN=club;UID=u", "DSN=club;UID=u"},
+        {"DSN=club;UID=u;PWD=\"ab}c;d\"", "DSN=club;UID=u;PWD={ab}}c;d}"},
         {"Driver={MariaDB Unicode};Server=h", "Driver={MariaDB Unicode};Server=h"},
         {fileDSN.constData(), "DRIVER=MariaDB Unicode;SERVER=db.example.org;PWD={a;b};UID=u"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\kc\\kickclock.mdb", std::nullopt},
@@ -180,6 +181,20 @@ TEST_F(ODBCServerTest, AUDLFileWrittenByWindowsOpensTheServersDatabase)
                  "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"" + entries + "\"");
 
     ExpectServerConnection();
+}
+
+TEST_F(ODBCServerTest, APasswordHoldingBracesAndSemicolonsLogsIn)
+{
+    const TTestServer &server = TTestServer::Get();
+    FDatabase->Exec(
+        {"DROP USER IF EXISTS 'kc_brace'@'localhost'", "CREATE USER 'kc_brace'@'localhost' IDENTIFIED BY 'ab}c;d'"});
+    TDAConnection connection;
+    connection.SetConnectionString(
+        QString("Provider=MSDASQL;Extended Properties=\"DRIVER={%1};SOCKET=%2\";User ID=kc_brace;Password=\"ab}c;d\"")
+            .arg(server.DriverName(), server.Socket()));
+    EXPECT_TRUE(connection.Open());
+    connection.Close();
+    FDatabase->Exec({"DROP USER 'kc_brace'@'localhost'"});
 }
 
 TEST_F(ODBCServerTest, TypesAndTablesComeFromTheDriverForTheConnectionsDatabaseOnly)
